@@ -130,6 +130,7 @@ void TestVRegisterFiscal::innCheck_data() {
     QTest::addColumn<bool>("valid");
     QTest::newRow("10 digits") << "1234567894" << true;
     QTest::newRow("10 digits, wrong check") << "1234567890" << false;
+    QTest::newRow("check sum 10 gives 0") << "0010000000" << true;
     QTest::newRow("12 digits") << "500100732259" << true;
     QTest::newRow("12 digits, wrong 12th") << "500100732258" << false;
     QTest::newRow("12 digits, wrong 11th") << "500100732269" << false;
@@ -472,6 +473,12 @@ void TestVRegisterFiscal::refusals_data() {
     QTest::newRow("settlement report, shift open")
         << 2 << "FNBuildCalculationStateReport" << QStringList() << 0;
     QTest::newRow("shift opening, closed") << 3 << "OpenSession" << QStringList() << wrong;
+    QTest::newRow("shift opening begun, shift open")
+        << 2 << "FNBeginOpenSession" << QStringList() << wrong;
+    QTest::newRow("shift closing begun, no shift")
+        << 1 << "FNBeginCloseSession" << QStringList() << wrong;
+    QTest::newRow("closing the fiscal mode begun, shift open")
+        << 2 << "FNBeginCloseFiscalMode" << QStringList() << wrong;
     QTest::newRow("reset, unknown request")
         << 1 << "FNResetState" << QStringList{"RequestType=22"} << bad;
     QTest::newRow("reset") << 1 << "FNResetState" << QStringList{"RequestType=0"} << 0;
