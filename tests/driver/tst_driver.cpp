@@ -75,6 +75,8 @@ void TestDriver::facadeCarriesEveryType_data() {
                               << "1";
     QTest::newRow("Currency") << "Summ1"
                               << "-12.3456";
+    QTest::newRow("Currency, negative below one") << "Summ1"
+                                                  << "-0.5000";
     QTest::newRow("TDateTime") << "Date2"
                                << "2024-02-29T23:59:58";
     QTest::newRow("time only") << "Time"

@@ -245,7 +245,7 @@ void TestUntDriver::modelParamConversion() {
 void TestUntDriver::isModelType2_data() {
     QTest::addColumn<int>("model");
     QTest::addColumn<bool>("type2");
-    for (int m : {16, 19, 21, 27, 30, 32, 36, 38, 42, 45, 46})
+    for (int m : {16, 19, 20, 21, 27, 28, 29, 30, 32, 33, 34, 35, 36, 38, 39, 40, 41, 42, 45, 46})
         QTest::addRow("%d", m) << m << true;
     for (int m : {0, 15, 17, 18, 22, 26, 31, 37, 43, 44, 47, 48, 255})
         QTest::addRow("%d", m) << m << false;
