@@ -495,15 +495,36 @@ void TestFN::saveWritesUtf8() {
     QCOMPARE(f.readAll(), (L("Номер ФН", "9999078900001234") + QLatin1Char('\n')).toUtf8());
 }
 
+// A fresh storage of the embedded register: set up, not fiscal, no shift,
+// no document; its date is the clock's and its number the one the storage
+// gives on its own request.
 void TestFN::virtualRegister() {
     FreeDriver();
     qunsetenv("LEDGRA_CLASS");
     FPage = std::make_unique<TfmFN>();
+    const QString before = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     Click("btnFNGetStatus");
+    const QString after = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     QCOMPARE(F.Shown, QStringList());
-    const QStringList lines = Lines();
+    QCOMPARE(Driver().FNGetSerial(), 0);
+    const QString fnNumber = Driver().SerialNumber();
+    QCOMPARE(fnNumber.size(), 16);
+    QStringList lines = Lines();
     QCOMPARE(lines.size(), 15);
-    QVERIFY(lines.at(1).startsWith(QStringLiteral(" Состояние фазы жизни    : ")));
+    const QString dateLine = lines.takeAt(12);
+    QVERIFY2(dateLine.startsWith(L("Дата и время ФН", before)) ||
+                 dateLine.startsWith(L("Дата и время ФН", after)),
+             qPrintable(dateLine));
+    QCOMPARE(lines, (QStringList{Separator(), L("Состояние фазы жизни", "01h, 1"), Separator(),
+                                 L("  Проведена настройка ФН", "[да]"),
+                                 L("  Открыт фискальный режим", "[нет]"),
+                                 L("  Закрыт фискальный режим", "[нет]"),
+                                 L("  Закончена передача фискальных данных в ОФД", "[нет]"),
+                                 Separator(), L("Текущий документ", "00h, Нет открытого документа"),
+                                 L("Данные документа", "00h, Нет данных документа"),
+                                 L("Состояние смены", "00h, Смена закрыта"),
+                                 L("Флаги предупреждения", "00h, 0"), L("Номер ФН", fnNumber),
+                                 L("Номер последнего ФД", "0")}));
 }
 
 QTEST_MAIN(TestFN)

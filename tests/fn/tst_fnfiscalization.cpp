@@ -95,6 +95,7 @@ private Q_SLOTS:
     void readBack();
     void readBackByNumberBadNumber();
     void tlvAsHex();
+    void registrationDocumentAsText();
     void refusedDocumentShowsNothing_data();
     void refusedDocumentShowsNothing();
     void reasonCodesButton_data();
@@ -461,6 +462,23 @@ void TestFNFiscalization::tlvAsHex() {
     QCOMPARE(F.Fake->Log(), QStringList({"Set TagNumber=1018", "Set RegistrationNumber=1",
                                          "Call FNRequestRegistrationTLV"}));
     QCOMPARE(Lines(), QStringList({"FA 03 0A 00"}));
+}
+
+// The registration with the number typed, asked as a registration (type 1),
+// with tag numbers; its text replaces the output.
+void TestFNFiscalization::registrationDocumentAsText() {
+    Find<QLineEdit>("edtRegistrationNumber")->setText(QStringLiteral("2"));
+    Find<QPlainTextEdit>("Memo")->setPlainText(QStringLiteral("before"));
+    F.Fake->Answer(
+        MethodId::FNGetDocumentAsString, 0,
+        {{PropertyId::StringForPrinting,
+          QStringLiteral("ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ\nИНН(1018): 1234567894")}});
+    Click("btnFNGetDocumentAsString");
+    QCOMPARE(F.Fake->Log(),
+             QStringList({"Set RequestDocumentType=1", "Set ShowTagNumber=1",
+                          "Set RegistrationNumber=2", "Call FNGetDocumentAsString"}));
+    QCOMPARE(Lines(),
+             QStringList({"ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ", "ИНН(1018): 1234567894"}));
 }
 
 // A refused request must not show what an earlier call left in the property.
