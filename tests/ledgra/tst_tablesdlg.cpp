@@ -225,7 +225,8 @@ void TestTablesDlg::writesChangedCells() {
     } else {
         item->setText(typed);
     }
-    QVERIFY(item->font().bold() || inEditor); // marked as changed
+    // A changed cell shows in bold; text still in the open editor has not reached the cell.
+    QCOMPARE(item->font().bold(), !inEditor);
 
     f.object.calls.clear();
     if (button == QLatin1String("ok"))

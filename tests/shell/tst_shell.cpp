@@ -162,7 +162,8 @@ void TestShell::pageButtonsAroundACall() {
     QStringList notified;
     PageNotifier().OnChange = [&](TPageNotifier*, bool v) {
         notified << (v ? "on" : "off");
-        QVERIFY(page.Button("btnA")->isEnabled() == !v || v);
+        // The notifier runs first: the buttons are still as before the switch.
+        QCOMPARE(page.Button("btnA")->isEnabled(), !v);
     };
     page.Button("btnB")->setEnabled(false);
     page.Button("btnA")->setFocus();
