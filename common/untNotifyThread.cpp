@@ -1,5 +1,7 @@
 #include "common/untNotifyThread.h"
 
+#include "common/RunHandler.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -10,6 +12,14 @@ bool OnWindowThread() {
 }
 } // namespace
 
+void TNotifyThread::TContextDeleter::operator()(QObject* context) const {
+    // A pending end notice dies with its context.
+    if (OnWindowThread() || !QCoreApplication::instance())
+        delete context;
+    else
+        context->deleteLater();
+}
+
 TNotifyThread::TNotifyThread(TCallback onExecute)
     : OnExecute(std::move(onExecute)), FContext(new QObject) {
     if (QCoreApplication::instance())
@@ -17,13 +27,13 @@ TNotifyThread::TNotifyThread(TCallback onExecute)
 }
 
 TNotifyThread::~TNotifyThread() {
-    WaitFor();
     *FAlive = false;
-    // A pending end notice dies with its context.
-    if (OnWindowThread() || !QCoreApplication::instance())
-        delete FContext;
+    if (!FThread.joinable())
+        return;
+    if (FThread.get_id() == std::this_thread::get_id())
+        FThread.detach(); // destroyed by its own callback: the thread ends on its own
     else
-        FContext->deleteLater();
+        FThread.join();
 }
 
 void TNotifyThread::Start() {
@@ -32,17 +42,31 @@ void TNotifyThread::Start() {
     FThread = std::thread([this] { Run(); });
 }
 
+QString TNotifyThread::Error() const {
+    QMutexLocker l(&FErrorLock);
+    return FError;
+}
+
 void TNotifyThread::Run() {
+    // The callback's errors end the thread, never the process; the owner
+    // reads them in its end notice.
+    QString error;
     try {
         if (OnExecute)
             OnExecute(this);
+    } catch (const std::exception& e) {
+        error = ErrorText(e);
     } catch (...) {
-        // The callback's errors end the thread, never the process.
+        error = QStringLiteral("Неизвестная ошибка");
+    }
+    {
+        QMutexLocker l(&FErrorLock);
+        FError = error;
     }
     FFinished = true;
     if (QCoreApplication::instance())
         QMetaObject::invokeMethod(
-            FContext,
+            FContext.get(),
             [this, alive = FAlive] {
                 if (*alive && OnTerminate)
                     OnTerminate(this);

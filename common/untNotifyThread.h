@@ -3,8 +3,9 @@
 // (OnTerminate), and a window-thread wait for it keeps delivering queued
 // calls, so waiting for a thread whose end notice is queued never deadlocks.
 
+#include <QMutex>
 #include <QObject>
-#include <QPointer>
+#include <QString>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -18,7 +19,10 @@ public:
     explicit TNotifyThread(TCallback onExecute = {});
     TNotifyThread(const TNotifyThread&) = delete;
     TNotifyThread& operator=(const TNotifyThread&) = delete;
-    // Waits for the thread.
+    // Drops a pending end notice and joins the thread. It delivers no queued
+    // calls meanwhile: the callback never waits for the window thread (its
+    // end notice is posted, not sent), so the join cannot deadlock, and no
+    // other handler runs inside a destructor.
     ~TNotifyThread();
 
     void Start();
@@ -29,6 +33,8 @@ public:
     bool Terminated() const { return FTerminated; }
     bool Started() const { return FStarted; }
     bool Finished() const { return FFinished; }
+    // The text of the error the callback raised, empty when it returned.
+    QString Error() const;
 
     TCallback OnExecute;
     // Runs on the window thread after the callback has returned (also when it
@@ -38,10 +44,18 @@ public:
 private:
     void Run();
 
+    // The end notice's context lives on the window thread and goes with the
+    // thread object (later, when the object is destroyed elsewhere).
+    struct TContextDeleter {
+        void operator()(QObject* context) const;
+    };
+
     std::thread FThread;
     std::atomic<bool> FStarted{false};
     std::atomic<bool> FFinished{false};
     std::atomic<bool> FTerminated{false};
-    QObject* FContext; // lives on the window thread; carries the end notice
+    mutable QMutex FErrorLock;
+    QString FError;
+    std::unique_ptr<QObject, TContextDeleter> FContext;
     std::shared_ptr<std::atomic<bool>> FAlive = std::make_shared<std::atomic<bool>>(true);
 };

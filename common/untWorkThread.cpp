@@ -109,19 +109,18 @@ qint64 TTaskState::TimeElapsed() const {
     return qint64(quint32(CurrentTick() - FTickCount));
 }
 
-TWorkThread::TWorkThread() : FState(std::make_unique<TTaskState>()) {}
+TWorkThread::TWorkThread(TKey) : FState(std::make_unique<TTaskState>()) {}
 
-TWorkThread::~TWorkThread() {
-    // The wait below delivers queued calls: the end notice must not reach an
-    // owner that is going away. A notice still queued dies with the thread.
+TWorkThread::~TWorkThread() = default;
+
+void TWorkThread::Shutdown() noexcept {
     OnCompleted = nullptr;
+    if (!FThread)
+        return;
+    if (FStarted)
+        State().Stop(QStringLiteral("Операция прервана"), false);
+    FThread->Terminate();
     FThread.reset();
-}
-
-void TWorkThread::Shutdown() {
-    OnCompleted = nullptr;
-    Stop();
-    WaitForThread();
 }
 
 void TWorkThread::Execute() {
@@ -130,8 +129,12 @@ void TWorkThread::Execute() {
         FStarted = true;
         DoExecute();
     });
-    FThread->OnTerminate = [this](TNotifyThread*) {
+    FThread->OnTerminate = [this](TNotifyThread* thread) {
         FStarted = false;
+        // A run ended by an error it did not catch has failed with that error.
+        const QString error = thread->Error();
+        if (!error.isEmpty() && !State().Completed())
+            State().Fail(error);
         if (OnCompleted)
             OnCompleted(this);
     };

@@ -100,16 +100,26 @@ private:
 // The base of the wizard's background tasks. Execute runs DoExecute on a new
 // thread; every window-thread wait for that thread keeps delivering queued
 // calls, so a pending end notice never deadlocks it.
+//
+// A task object is made only by MakeTask (its constructor takes a key no one
+// else can make), as the final class TTask<T>: its destructor, the first to
+// run, stops the run and joins the thread, so a run never outlives the
+// members of the task it uses.
 class TWorkThread {
+protected:
+    class TKey {
+        TKey() = default;
+        template <class T> friend class TTask;
+    };
+
 public:
-    TWorkThread();
+    explicit TWorkThread(TKey);
     TWorkThread(const TWorkThread&) = delete;
     TWorkThread& operator=(const TWorkThread&) = delete;
-    // Waits for the thread; a pending end notice is dropped. A derived task
-    // whose DoExecute uses its own members calls Shutdown in its destructor.
     virtual ~TWorkThread();
 
-    // The work, on the task's thread.
+    // The work, on the task's thread. An error it raises ends the run as
+    // failed, with the error's text as the state's failure.
     virtual void DoExecute() {}
     // Starts a run (after waiting for the previous one).
     virtual void Execute();
@@ -128,12 +138,27 @@ public:
 
 protected:
     void WaitForThread();
-    // The owner is going: no more end notice, the run stopped and waited for.
-    void Shutdown();
 
 private:
+    template <class T> friend class TTask;
+    // The owner is going: no more end notice, the run told to stop and joined
+    // (without delivering queued calls: nothing else runs in a destructor).
+    void Shutdown() noexcept;
+
     std::atomic<bool> FStarted{false};
     std::unique_ptr<TNotifyThread> FThread;
     std::unique_ptr<TTaskState> FState;
     QString FName;
 };
+
+// The one class a task object is of: see TWorkThread.
+template <class T> class TTask final : public T {
+public:
+    template <class... Args>
+    explicit TTask(Args&&... args) : T(TWorkThread::TKey{}, std::forward<Args>(args)...) {}
+    ~TTask() override { this->Shutdown(); }
+};
+
+template <class T, class... Args> std::unique_ptr<T> MakeTask(Args&&... args) {
+    return std::make_unique<TTask<T>>(std::forward<Args>(args)...);
+}

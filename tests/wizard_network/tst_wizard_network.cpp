@@ -129,7 +129,7 @@ private:
 // A task whose run waits for its stop flag.
 class TWaitingTask : public TWorkThread {
 public:
-    ~TWaitingTask() override { Shutdown(); }
+    explicit TWaitingTask(TKey key) : TWorkThread(key) {}
     void DoExecute() override {
         State().Start(1);
         try {
@@ -208,6 +208,7 @@ private slots:
     void taskStateEnds();
     void workThreadCompletesOnWindowThread();
     void workThreadStopWhileWaiting();
+    void workThreadErrorReachesTheWindow();
 
     void lanCheck_data();
     void lanCheck();
@@ -328,7 +329,8 @@ void TstWizardNetwork::taskStateEnds() {
 // ---------------------------------------------------------------- TWorkThread
 
 void TstWizardNetwork::workThreadCompletesOnWindowThread() {
-    struct TTask : TWorkThread {
+    struct TRecordingTask : TWorkThread {
+        explicit TRecordingTask(TKey key) : TWorkThread(key) {}
         void DoExecute() override {
             State().Start(1);
             State().StepProgress(1);
@@ -336,11 +338,13 @@ void TstWizardNetwork::workThreadCompletesOnWindowThread() {
             State().Success();
         }
         QThread* ran = nullptr;
-    } task;
+    };
+    auto owned = MakeTask<TRecordingTask>();
+    auto& task = *owned;
     QThread* completedOn = nullptr;
     int completions = 0;
     task.OnCompleted = [&](TWorkThread* t) {
-        QCOMPARE(t, &task);
+        QCOMPARE(t, static_cast<TWorkThread*>(owned.get()));
         completedOn = QThread::currentThread();
         ++completions;
         QVERIFY(!t->Started());
@@ -355,7 +359,8 @@ void TstWizardNetwork::workThreadCompletesOnWindowThread() {
 }
 
 void TstWizardNetwork::workThreadStopWhileWaiting() {
-    TWaitingTask task;
+    auto owned = MakeTask<TWaitingTask>();
+    TWaitingTask& task = *owned;
     int completions = 0;
     task.OnCompleted = [&](TWorkThread*) { ++completions; };
     task.Execute();
@@ -370,7 +375,8 @@ void TstWizardNetwork::workThreadStopWhileWaiting() {
 
     // A task destroyed while it runs never reports to its dead owner.
     {
-        TWaitingTask t2;
+        auto running = MakeTask<TWaitingTask>();
+        TWaitingTask& t2 = *running;
         t2.OnCompleted = [&](TWorkThread*) { ++completions; };
         t2.Execute();
         QTRY_VERIFY(t2.State().IsRunning());
@@ -378,6 +384,30 @@ void TstWizardNetwork::workThreadStopWhileWaiting() {
     }
     QTest::qWait(50);
     QCOMPARE(completions, 1);
+}
+
+// A run that raises ends as failed, its error's text reaching the window
+// thread in the state the step reads.
+void TstWizardNetwork::workThreadErrorReachesTheWindow() {
+    struct TFailingTask : TWorkThread {
+        explicit TFailingTask(TKey key) : TWorkThread(key) {}
+        void DoExecute() override {
+            State().Start(2);
+            State().StepProgress(1);
+            throw EError(QStringLiteral("Порт занят другой программой"));
+        }
+    };
+    auto task = MakeTask<TFailingTask>();
+    QThread* completedOn = nullptr;
+    task->OnCompleted = [&](TWorkThread*) { completedOn = QThread::currentThread(); };
+    task->Execute();
+    QTRY_VERIFY(completedOn);
+    QCOMPARE(completedOn, QThread::currentThread());
+    QVERIFY(task->State().Completed());
+    QVERIFY(!task->State().Succeeded());
+    QVERIFY(!task->State().IsRunning());
+    QCOMPARE(task->State().Text(), QStringLiteral("Ошибка"));
+    QCOMPARE(task->State().FailedInfo(), QStringLiteral("Порт занят другой программой"));
 }
 
 // ---------------------------------------------------------------- the check
@@ -422,7 +452,8 @@ void TstWizardNetwork::lanCheck() {
     Fake().SetNetwork(mode, dhcpStates, {10, 0, 0, 5}, 7778);
     Fake().DefaultAnswer(MethodId::GetECRStatus, ecrCode);
 
-    TCheckLANWorkTask task;
+    auto owned = MakeTask<TCheckLANWorkTask>();
+    TCheckLANWorkTask& task = *owned;
     bool completed = false;
     task.OnCompleted = [&](TWorkThread*) { completed = true; };
     task.Execute();
@@ -452,7 +483,8 @@ void TstWizardNetwork::lanCheck() {
 
 void TstWizardNetwork::lanCheckCancelledDuringDhcpWait() {
     Fake().SetNetwork(0, {0}, {10, 0, 0, 5}, 7778);
-    TCheckLANWorkTask task;
+    auto owned = MakeTask<TCheckLANWorkTask>();
+    TCheckLANWorkTask& task = *owned;
     bool completed = false;
     task.OnCompleted = [&](TWorkThread*) { completed = true; };
     task.Execute();

@@ -11,7 +11,7 @@ constexpr int kViewIntervalMs = 200;
 
 TfmCheckLAN::TfmCheckLAN(const QString& caption, QWidget* parent)
     : TParamPage(parent), ui(std::make_unique<Ui::TfmCheckLAN>()),
-      FTask(std::make_unique<TCheckLANWorkTask>()) {
+      FTask(MakeTask<TCheckLANWorkTask>()) {
     ui->setupUi(this);
     setWindowTitle(caption);
     FTimer.setInterval(kViewIntervalMs);
@@ -24,10 +24,8 @@ TfmCheckLAN::TfmCheckLAN(const QString& caption, QWidget* parent)
 }
 
 TfmCheckLAN::~TfmCheckLAN() {
-    // The step is going: its completion handler must not run from the wait.
-    FTask->OnCompleted = nullptr;
+    // The task stops its run and joins it as it goes, with no end notice.
     FTimer.stop();
-    FTask->Stop();
     FTask.reset();
 }
 

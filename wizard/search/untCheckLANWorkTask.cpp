@@ -36,10 +36,6 @@ private:
 
 } // namespace
 
-TCheckLANWorkTask::~TCheckLANWorkTask() {
-    Shutdown();
-}
-
 void TCheckLANWorkTask::Cancel() {
     State().UserCancel();
     TWorkThread::Cancel();

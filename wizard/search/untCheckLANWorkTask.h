@@ -7,8 +7,7 @@
 
 class TCheckLANWorkTask : public TWorkThread {
 public:
-    TCheckLANWorkTask() = default;
-    ~TCheckLANWorkTask() override;
+    explicit TCheckLANWorkTask(TKey key) : TWorkThread(key) {}
 
     void DoExecute() override;
     void Cancel() override;
