@@ -49,6 +49,14 @@ private:
     void Store(PropertyId id, const QVariant& v);
     QVariant Value(PropertyId id) const { return FValues[size_t(id)]; }
 
+    // One lock for the whole of a call: setting the inputs, the exchange with
+    // the device and storing the outputs. A call is one request and one
+    // answer on one link, and the result properties (ResultCode, ECRInput...)
+    // belong to the call that set them; a second thread interleaving would
+    // read another call's answer or send half of its inputs. So a window-thread
+    // call on an object a worker is using waits until the worker's exchange
+    // ends, up to the link's timeout: pages and steps keep such objects apart
+    // (the worker has its own object) or switch their buttons off meanwhile.
     // Recursive: saving and loading the settings read the object like a caller.
     QRecursiveMutex FLock;
     std::vector<QVariant> FValues;

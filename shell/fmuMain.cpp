@@ -123,6 +123,9 @@ TfmMain::~TfmMain() {
     RunHandler(this, [this] { SaveParams(); });
     PageNotifier().OnChange = nullptr;
     FPage = nullptr;
+    // The pages are the window's widgets; they go before the driver object,
+    // which a page may still use as it goes (a worker it stops and joins).
+    qDeleteAll(ui->pnlSite->findChildren<TfmTabbedPage*>(QString(), Qt::FindDirectChildrenOnly));
     FPages.reset();
     FreeDriver();
 }
@@ -292,6 +295,7 @@ void TfmMain::PagesChanged(TPageNotifier*, bool value) {
     } catch (const std::exception& e) {
         qWarning("result panel: %s", e.what());
     } catch (...) {
+        qWarning("result panel: an error that is no exception");
     }
 }
 

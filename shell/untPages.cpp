@@ -26,10 +26,13 @@ void TPage::Check(int resultCode) {
 }
 
 void TPage::SetOwner(TPages* list) {
+    if (FOwner == list)
+        return;
     if (FOwner)
-        FOwner->RemoveItem(this);
+        FOwner->Remove(this);
+    FOwner = list;
     if (list)
-        list->InsertItem(this);
+        list->Insert(this);
 }
 
 bool TPage::RunProtected(const std::function<void()>& handler) {
@@ -46,35 +49,6 @@ bool TPage::RunProtected(const std::function<void()>& handler) {
 void TPage::ConnectButton(QAbstractButton* button, std::function<void()> handler) {
     connect(button, &QAbstractButton::clicked, this,
             [this, h = std::move(handler)] { RunProtected(h); });
-}
-
-TPages::~TPages() {
-    // Each page leaves the list while it is destroyed.
-    while (Count() > 0)
-        delete FList->first();
-}
-
-TPage* TPages::PageByClass(const QMetaObject& cls) const {
-    for (int i = 0; i < Count(); ++i)
-        if (FList->at(i)->metaObject()->inherits(&cls))
-            return FList->at(i);
-    return nullptr;
-}
-
-void TPages::InsertItem(TPage* page) {
-    if (!FList)
-        FList = std::make_unique<QList<TPage*>>();
-    FList->append(page);
-    page->FOwner = this;
-}
-
-void TPages::RemoveItem(TPage* page) {
-    page->FOwner = nullptr;
-    if (!FList)
-        return;
-    FList->removeOne(page);
-    if (FList->isEmpty())
-        FList.reset();
 }
 
 TPageNotifier& PageNotifier() {

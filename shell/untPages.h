@@ -6,12 +6,15 @@
 // its result panel.
 
 #include "common/untBaseForm.h"
+#include "common/untPageList.h"
 
 #include <QList>
 #include <functional>
 #include <memory>
 
-class TPages;
+class TPage;
+// The test bench's pages, each group page directly before its own pages.
+using TPages = TPageList<TPage>;
 
 class TPage : public TBaseForm {
     Q_OBJECT
@@ -41,34 +44,8 @@ public:
     bool RunProtected(const std::function<void()>& handler);
 
 private:
-    friend class TPages;
     QPointer<QWidget> FButton;
     TPages* FOwner = nullptr;
-};
-
-// The list that owns the pages.
-class TPages {
-public:
-    TPages() = default;
-    ~TPages();
-    TPages(const TPages&) = delete;
-    TPages& operator=(const TPages&) = delete;
-
-    int Count() const { return FList ? int(FList->size()) : 0; }
-    TPage* Items(int index) const { return FList->at(index); }
-    int IndexOf(TPage* page) const { return FList ? int(FList->indexOf(page)) : -1; }
-    bool ValidIndex(int index) const { return index >= 0 && index < Count(); }
-    // The first page that is of the class or of a descendant, or none.
-    TPage* PageByClass(const QMetaObject& cls) const;
-    template <typename T> T* PageByClass() const {
-        return static_cast<T*>(PageByClass(T::staticMetaObject));
-    }
-
-    void InsertItem(TPage* page);
-    void RemoveItem(TPage* page);
-
-private:
-    std::unique_ptr<QList<TPage*>> FList; // exists while it holds a page
 };
 
 // Tells the main window that a driver call starts (false) and ends (true).

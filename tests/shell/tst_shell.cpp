@@ -217,14 +217,17 @@ void TestShell::tabChangeUpdatesOldPageFirst() {
     QCOMPARE(Events(), QStringList({"b.UpdatePage", "b.UpdateObject"}));
 }
 
+// The list holds the pages; the frame's widget owns them.
 void TestShell::pagesOwnership() {
     int destroyed = 0;
+    auto frame = std::make_unique<QWidget>();
     auto pages = std::make_unique<TPages>();
     QCOMPARE(pages->PageByClass<TRecPage>(), nullptr);
     QCOMPARE(pages->Count(), 0);
     TRecPage* p[3];
     for (auto*& page : p) {
         page = new TRecPage2;
+        page->setParent(frame.get());
         page->SetOwner(pages.get());
         connect(page, &QObject::destroyed, this, [&] { ++destroyed; });
     }
@@ -234,6 +237,9 @@ void TestShell::pagesOwnership() {
     QCOMPARE(pages->Count(), 2);
     QCOMPARE(pages->IndexOf(p[2]), 1);
     pages.reset();
+    QCOMPARE(destroyed, 1);
+    QCOMPARE(p[0]->Owner(), nullptr);
+    frame.reset();
     QCOMPARE(destroyed, 3);
 }
 

@@ -2,6 +2,7 @@
 // A step of the wizard and the list that owns the steps.
 
 #include "common/untBaseForm.h"
+#include "common/untPageList.h"
 
 #include <QList>
 #include <QString>
@@ -43,35 +44,21 @@ private:
     TParamPages* FOwner = nullptr;
 };
 
-// The owning list of steps, in the order the main window created them.
-class TParamPages {
+// The steps, in the order the main window created them.
+class TParamPages : public TPageList<TParamPage> {
 public:
-    TParamPages() = default;
-    TParamPages(const TParamPages&) = delete;
-    TParamPages& operator=(const TParamPages&) = delete;
-    ~TParamPages();
+    ~TParamPages() { DetachAll(); }
 
-    TParamPage* Items(int index) const { return FList.value(index); }
     TParamPage* GetItem(int index) const { return Items(index); }
-    int Count() const { return int(FList.size()); }
     int PageIndex() const { return FPageIndex; }
-    int IndexOf(const TParamPage* page) const;
-
-    void Insert(TParamPage* page);
-    void Remove(TParamPage* page);
 
     // Index of the first page whose tag equals tag, else -1.
     int PageIndexByTag(int tag) const;
-    // First page that is an instance of the class or of a class derived from
-    // it (by its meta-object class name), else null.
-    TParamPage* PageByClass(const char* className) const;
-    int IndexByClass(const char* className) const;
 
     void UpdatePage();
     void UpdateObject();
     void CloseEvent();
 
 private:
-    QList<TParamPage*> FList;
     int FPageIndex = 0;
 };

@@ -49,6 +49,12 @@ TfmMain::~TfmMain() {
         Controller().CurrentPage = nullptr;
     }
     FreeDriverObject();
+    // The steps are the window's widgets; they go now, the last first, while
+    // the window they report to still stands.
+    const QList<TParamPage*> steps =
+        ui->pnlPage->findChildren<TParamPage*>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        delete *it;
 }
 
 bool TfmMain::X5MarkerPresent() {

@@ -115,8 +115,9 @@ void WriteStaticAddress(const TStaticAddress& a) {
 TDisconnectGuard::~TDisconnectGuard() {
     try {
         WizardDriver().Disconnect();
-    } catch (...) {
-        // A missing component has nothing to disconnect.
+    } catch (const std::exception& e) {
+        // A missing component has nothing to disconnect; a destructor raises nothing.
+        qWarning("disconnect: %s", e.what());
     }
 }
 
