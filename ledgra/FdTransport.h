@@ -3,27 +3,20 @@
 // descriptor, its closing and the text of the last failure.
 
 #include "ledgra/Transport.h"
-
-#include <unistd.h>
+#include "platform/FdIO.h"
 
 class FdTransport : public ITransport {
 public:
-    ~FdTransport() override { FdTransport::Close(); }
+    void Close() override { FFd.Reset(); }
 
-    void Close() override {
-        if (FFd >= 0)
-            ::close(FFd);
-        FFd = -1;
-    }
-
-    bool IsOpen() const override { return FFd >= 0; }
+    bool IsOpen() const override { return FFd.Valid(); }
 
     QString LastError() const override { return FError; }
 
 protected:
     // Opens a closed link before an exchange: 0 or Open's result code.
-    int EnsureOpen() { return FFd >= 0 ? 0 : Open(); }
+    int EnsureOpen() { return FFd.Valid() ? 0 : Open(); }
 
-    int FFd = -1;
+    Platform::UniqueFd FFd;
     QString FError;
 };

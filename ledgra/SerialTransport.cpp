@@ -11,7 +11,6 @@
 // * PortUnavailable (-2): the port went away (a USB adapter pulled, the
 //   daemon of a pty stopped); the link is closed and the next call reopens;
 // * ProtocolError (-5): only corrupt answers came back.
-#include "driver/FdIO.h"
 #include "driver/LedgraProtocol.h"
 #include "driver/ResultCodes.h"
 #include "ledgra/FdTransport.h"
@@ -21,7 +20,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -30,13 +28,7 @@
 
 namespace {
 
-QString ErrnoText(int e) {
-    return QString::fromLocal8Bit(strerror(e));
-}
-
-int Left(const QElapsedTimer& t, int totalMs) {
-    return int(qMax<qint64>(0, totalMs - t.elapsed()));
-}
+using Platform::ErrnoText;
 
 class SerialTransport final : public FdTransport {
 public:
@@ -56,35 +48,27 @@ public:
                          .arg(FOptions.baudCode);
             return int(RC::BadPropertyValue);
         }
-        const int fd = ::open(QFile::encodeName(FDevice).constData(),
-                              O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        Platform::UniqueFd fd(::open(QFile::encodeName(FDevice).constData(),
+                                     O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (!fd.Valid())
             return OpenFailed(errno == EBUSY ? int(RC::PortBusy) : int(RC::PortUnavailable), errno);
         // One user of a port at a time, as the system's serial ports are:
         // a second link on the same port would read the first one's answers.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
+        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
             return OpenFailed(int(RC::PortBusy), EBUSY);
-        }
         termios tio{};
-        if (!::isatty(fd) || ::tcgetattr(fd, &tio) != 0) {
-            const int e = errno;
-            ::close(fd);
-            return OpenFailed(int(RC::PortUnavailable), e);
-        }
+        if (!::isatty(fd.Get()) || ::tcgetattr(fd.Get(), &tio) != 0)
+            return OpenFailed(int(RC::PortUnavailable), errno);
         ::cfmakeraw(&tio);
         tio.c_cflag |= CLOCAL | CREAD;
         tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
         tio.c_cc[VMIN] = 0;
         tio.c_cc[VTIME] = 0;
         if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0 ||
-            ::tcsetattr(fd, TCSANOW, &tio) != 0) {
-            const int e = errno;
-            ::close(fd);
-            return OpenFailed(int(RC::PortUnavailable), e);
-        }
-        ::tcflush(fd, TCIOFLUSH);
-        FFd = fd;
+            ::tcsetattr(fd.Get(), TCSANOW, &tio) != 0)
+            return OpenFailed(int(RC::PortUnavailable), errno);
+        ::tcflush(fd.Get(), TCIOFLUSH);
+        FFd = std::move(fd);
         return 0;
     }
 
@@ -125,8 +109,8 @@ private:
     // Waits for `events`; 1 ready, 0 timeout, -1 with errno set when the port is gone.
     int Wait(short events, const QElapsedTimer& t, int totalMs) {
         for (;;) {
-            pollfd p{FFd, events, 0};
-            const int r = ::poll(&p, 1, Left(t, totalMs));
+            pollfd p{FFd.Get(), events, 0};
+            const int r = ::poll(&p, 1, Platform::MsLeft(t, totalMs));
             if (r < 0 && errno == EINTR)
                 continue;
             if (r < 0)
@@ -146,11 +130,12 @@ private:
         QElapsedTimer t;
         t.start();
         // Bytes of an earlier, late answer belong to no request.
-        ::tcflush(FFd, TCIFLUSH);
-        const auto sent = FdIO::WriteAll(FFd, request, [&] { return Wait(POLLOUT, t, timeoutMs); });
-        if (sent == FdIO::Written::Failed)
+        ::tcflush(FFd.Get(), TCIFLUSH);
+        const auto sent =
+            Platform::WriteAll(FFd.Get(), request, [&] { return Wait(POLLOUT, t, timeoutMs); });
+        if (sent == Platform::Written::Failed)
             return Gone(errno);
-        if (sent == FdIO::Written::Stalled)
+        if (sent == Platform::Written::Stalled)
             return int(RC::NoLink); // the line does not take the bytes
 
         QByteArray buf;
@@ -184,7 +169,7 @@ private:
                 return Gone(errno);
             if (r == 0)
                 return int(RC::NoLink);
-            const ssize_t n = ::read(FFd, chunk, sizeof chunk);
+            const ssize_t n = ::read(FFd.Get(), chunk, sizeof chunk);
             if (n > 0) {
                 *heard = true;
                 buf.append(chunk, n);

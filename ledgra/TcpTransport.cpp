@@ -1,6 +1,5 @@
 // The TCP link: plain POSIX sockets, so the object may be used from whichever
 // thread calls it (one at a time), with no event loop behind it.
-#include "driver/FdIO.h"
 #include "driver/LedgraProtocol.h"
 #include "driver/ResultCodes.h"
 #include "ledgra/FdTransport.h"
@@ -8,7 +7,6 @@
 #include <QElapsedTimer>
 
 #include <cerrno>
-#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -20,20 +18,14 @@ namespace {
 
 constexpr int kDefaultConnectTimeoutMs = 5000;
 
-QString ErrnoText(int e) {
-    return QString::fromLocal8Bit(strerror(e));
-}
-
-// Milliseconds left until a deadline measured by t; never negative.
-int Left(const QElapsedTimer& t, int totalMs) {
-    return int(qMax<qint64>(0, totalMs - t.elapsed()));
-}
+using Platform::ErrnoText;
+using Platform::MsLeft;
 
 // poll() restarted after signals, with the time already spent taken off.
 int PollFor(int fd, short events, const QElapsedTimer& t, int totalMs) {
     for (;;) {
         pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, Left(t, totalMs));
+        const int r = ::poll(&p, 1, MsLeft(t, totalMs));
         if (r < 0 && errno == EINTR)
             continue;
         if (r > 0 && (p.revents & (POLLERR | POLLNVAL)) && !(p.revents & events))
@@ -75,14 +67,14 @@ public:
         QElapsedTimer t;
         t.start();
         int lastErrno = ETIMEDOUT;
-        for (addrinfo* a = list; a && FFd < 0; a = a->ai_next) {
-            const int left = Left(t, FConnectTimeout);
+        for (addrinfo* a = list; a && !FFd.Valid(); a = a->ai_next) {
+            const int left = MsLeft(t, FConnectTimeout);
             if (left <= 0)
                 break;
             lastErrno = ConnectOne(a, t);
         }
         ::freeaddrinfo(list);
-        if (FFd < 0) {
+        if (!FFd.Valid()) {
             FError = QStringLiteral("Нет связи: %1:%2: %3")
                          .arg(FHost)
                          .arg(FPort)
@@ -96,7 +88,7 @@ public:
         answer.clear();
         // A peer that hung up while we were idle (a restarted daemon) costs no
         // call: nothing was sent yet, so one reconnect is safe.
-        if (FFd >= 0 && PeerGone())
+        if (FFd.Valid() && PeerGone())
             Close();
         if (const int code = EnsureOpen(); code != 0)
             return code;
@@ -126,10 +118,10 @@ public:
                 answer = std::move(buf);
                 return 0;
             }
-            const int r = PollFor(FFd, POLLIN, t, timeoutMs);
+            const int r = PollFor(FFd.Get(), POLLIN, t, timeoutMs);
             if (r <= 0)
                 return Fail(int(RC::NoLink), r == 0 ? ETIMEDOUT : errno);
-            const ssize_t n = ::recv(FFd, chunk, sizeof chunk, 0);
+            const ssize_t n = ::recv(FFd.Get(), chunk, sizeof chunk, 0);
             if (n > 0) {
                 buf.append(chunk, n);
             } else if (n == 0) {
@@ -143,55 +135,54 @@ public:
 private:
     // Tries one address; leaves FFd open on success. Returns the errno of a failure.
     int ConnectOne(const addrinfo* a, const QElapsedTimer& t) {
-        const int fd =
-            ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0)
+        Platform::UniqueFd fd(
+            ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
+        if (!fd.Valid())
             return errno;
         int err = 0;
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+        if (::connect(fd.Get(), a->ai_addr, a->ai_addrlen) != 0) {
             if (errno != EINPROGRESS) {
                 err = errno;
             } else {
-                const int r = PollFor(fd, POLLOUT, t, FConnectTimeout);
+                const int r = PollFor(fd.Get(), POLLOUT, t, FConnectTimeout);
                 if (r == 0) {
                     err = ETIMEDOUT;
                 } else {
                     socklen_t len = sizeof err;
-                    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+                    if (::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0)
                         err = errno;
                     else if (r < 0 && err == 0)
                         err = ECONNREFUSED;
                 }
             }
         }
-        if (err != 0) {
-            ::close(fd);
+        if (err != 0)
             return err;
-        }
         // Frames are small and answered one by one: no Nagle delay.
         const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        FFd = fd;
+        ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        FFd = std::move(fd);
         return 0;
     }
 
     bool PeerGone() const {
-        pollfd p{FFd, POLLIN, 0};
+        pollfd p{FFd.Get(), POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0)
             return false;
         if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
             return true;
         char c;
         // Unasked bytes mean the stream is out of step: start afresh as well.
-        return ::recv(FFd, &c, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
+        return ::recv(FFd.Get(), &c, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
     }
 
     int SendAll(const QByteArray& data, const QElapsedTimer& t, int timeoutMs) {
-        const auto sent = FdIO::WriteAll(
-            FFd, data, [&] { return PollFor(FFd, POLLOUT, t, timeoutMs); }, MSG_NOSIGNAL);
-        if (sent == FdIO::Written::All)
+        const auto sent = Platform::WriteAll(
+            FFd.Get(), data, [&] { return PollFor(FFd.Get(), POLLOUT, t, timeoutMs); },
+            MSG_NOSIGNAL);
+        if (sent == Platform::Written::All)
             return 0;
-        FErrno = sent == FdIO::Written::Stalled ? ETIMEDOUT : errno;
+        FErrno = sent == Platform::Written::Stalled ? ETIMEDOUT : errno;
         return int(RC::NoLink);
     }
 

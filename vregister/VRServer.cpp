@@ -1,8 +1,8 @@
 #include "vregister/VRServer.h"
 
-#include "driver/FdIO.h"
 #include "driver/LedgraProtocol.h"
 #include "driver/ResultCodes.h"
+#include "platform/FdIO.h"
 #include "platform/SerialPorts.h"
 #include "vregister/VRState.h"
 #include "vregister/VirtualRegister.h"
@@ -24,12 +24,10 @@
 #include <unistd.h>
 
 using namespace LedgraProtocol;
+using Platform::ErrnoText;
+using Platform::MsLeft;
 
 namespace {
-
-QString ErrnoText(int e) {
-    return QString::fromLocal8Bit(strerror(e));
-}
 
 QString PeerName(const sockaddr_storage& a) {
     char host[NI_MAXHOST] = {}, port[NI_MAXSERV] = {};
@@ -37,11 +35,6 @@ QString PeerName(const sockaddr_storage& a) {
                       sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
         return QStringLiteral("?");
     return QStringLiteral("%1:%2").arg(QString::fromLatin1(host), QString::fromLatin1(port));
-}
-
-// Milliseconds left until a deadline measured by t; never negative.
-int Left(const QElapsedTimer& t, int totalMs) {
-    return int(qMax<qint64>(0, totalMs - t.elapsed()));
 }
 
 // A line for the log callback, or for stderr when there is none.
@@ -234,13 +227,13 @@ void VRServer::Serve(Client& c) {
     auto sendAll = [&](const QByteArray& data) {
         QElapsedTimer t;
         t.start();
-        return FdIO::WriteAll(
+        return Platform::WriteAll(
                    c.fd, data,
                    [&] {
-                       const int left = Left(t, FOptions.frameTimeoutMs);
+                       const int left = MsLeft(t, FOptions.frameTimeoutMs);
                        return WaitFor(c.fd, POLLOUT, FStopFd, left) == Wait::Ready ? 1 : 0;
                    },
-                   MSG_NOSIGNAL) == FdIO::Written::All;
+                   MSG_NOSIGNAL) == Platform::Written::All;
     };
 
     QByteArray buf;
@@ -278,7 +271,7 @@ void VRServer::Serve(Client& c) {
                 frameStart.start();
         }
 
-        const int left = buf.isEmpty() ? -1 : Left(frameStart, FOptions.frameTimeoutMs);
+        const int left = buf.isEmpty() ? -1 : MsLeft(frameStart, FOptions.frameTimeoutMs);
         switch (WaitFor(c.fd, POLLIN, FStopFd, left)) {
         case Wait::Ready:
             break;
@@ -427,12 +420,12 @@ void VRPtyServer::Serve() {
             QElapsedTimer t;
             t.start();
             // Nobody reads the answer: it is lost, as on a wire.
-            FdIO::WriteAll(FMaster, out, [&] {
-                return WaitFor(FMaster, POLLOUT, FStopFd, Left(t, 2000)) == Wait::Ready ? 1 : 0;
+            Platform::WriteAll(FMaster, out, [&] {
+                return WaitFor(FMaster, POLLOUT, FStopFd, MsLeft(t, 2000)) == Wait::Ready ? 1 : 0;
             });
         }
 
-        const int wait = buf.isEmpty() ? -1 : Left(lastByte, FOptions.gapMs);
+        const int wait = buf.isEmpty() ? -1 : MsLeft(lastByte, FOptions.gapMs);
         switch (WaitFor(FMaster, POLLIN, FStopFd, wait)) {
         case Wait::Ready:
             break;

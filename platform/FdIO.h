@@ -1,13 +1,59 @@
 #pragma once
-// Writing a whole buffer to a non-blocking descriptor (a tty, a pty, a socket).
+// POSIX descriptors as the component's links and the daemon's servers use
+// them: one owner per descriptor, the system's text of a failure, deadlines in
+// milliseconds, and writing a whole buffer to a non-blocking descriptor (a
+// tty, a pty, a socket).
 
 #include <QByteArrayView>
+#include <QString>
 
 #include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace FdIO {
+class QElapsedTimer;
+
+namespace Platform {
+
+// The system's text of an errno value.
+QString ErrnoText(int e);
+
+// Milliseconds left until a deadline measured by t; never negative.
+int MsLeft(const QElapsedTimer& t, int totalMs);
+
+// Owns one descriptor and closes it when destroyed or reset.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : FFd(fd) {}
+    ~UniqueFd() { Reset(); }
+    UniqueFd(UniqueFd&& o) noexcept : FFd(o.Release()) {}
+    UniqueFd& operator=(UniqueFd&& o) noexcept {
+        if (this != &o)
+            Reset(o.Release());
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int Get() const { return FFd; }
+    bool Valid() const { return FFd >= 0; }
+    // Gives the descriptor up without closing it.
+    int Release() {
+        const int fd = FFd;
+        FFd = -1;
+        return fd;
+    }
+    // Closes the descriptor held, if any, and holds fd instead.
+    void Reset(int fd = -1) {
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = fd;
+    }
+
+private:
+    int FFd = -1;
+};
 
 enum class Written {
     All,     // every byte was taken
@@ -44,4 +90,4 @@ Written WriteAll(int fd, QByteArrayView data, WaitFn&& waitWritable, int sendFla
     return Written::All;
 }
 
-} // namespace FdIO
+} // namespace Platform
