@@ -2,6 +2,8 @@
 // on pseudo-terminal serial ports, and announces it by UDP.
 #include "platform/PortMap.h"
 #include "platform/SerialPorts.h"
+#include "vregister/VRAnnouncer.h"
+#include "vregister/VRPtyServer.h"
 #include "vregister/VRServer.h"
 #include "vregister/VRState.h"
 #include "vregister/VRStore.h"

@@ -3,7 +3,7 @@
 
 #include "tests/support/DaemonProcess.h"
 #include "tests/support/TestDataDir.h"
-#include "vregister/VRServer.h"
+#include "vregister/VRAnnouncer.h"
 #include "wizard/search/untTCPDeviceSearch.h"
 
 #include <QUdpSocket>
