@@ -20,25 +20,8 @@ namespace {
 
 using P = PropertyId;
 
-const QString kSerial = QStringLiteral("fn.serial");
-const QString kSecret = QStringLiteral("fn.secret");
-const QString kPhase = QStringLiteral("fn.phase");
-const QString kExpires = QStringLiteral("fn.expires");
-const QString kPending = QStringLiteral("fn.pending"); // status code of a begun document
-const QString kOnline = QStringLiteral("fn.online");
-const QString kConfirmDelay = QStringLiteral("fn.confirm_delay");
-const QString kDocNumber = QStringLiteral("document.number");
-const QString kShiftOpen = QStringLiteral("session.open");
-const QString kShiftOpened = QStringLiteral("session.opened");
-const QString kShiftNumber = QStringLiteral("session.number");
-const QString kRegCount = QStringLiteral("registration.count");
-const QString kRegInn = QStringLiteral("registration.inn");
-// The marking-code keys: when they were last updated and what the last
-// update answered (GetShortECRStatus reports the last two).
-const QString kKeysUpdated = QStringLiteral("keys.updated");
-const QString kKeysResult = QStringLiteral("keys.result");
-const QString kKeysStatus = QStringLiteral("keys.status");
-const QString kReceiptOpen = QStringLiteral("document.open");
+namespace Key = VRState::Key;
+
 // Document properties that are no driver property: the register's serial
 // and the time of the first document the operator has not confirmed.
 constexpr char kPropKktSerial[] = "KKTSerial";
@@ -70,9 +53,9 @@ constexpr quint32 kReasonExFnReplaced = 1;
 constexpr int kKeysRenewDays = 30;
 // What the key service gives: two keys; in the status the count sits above bit 1.
 constexpr int kKeysPerUpdate = 2;
-// Key-update answers: 254 "no update needed", 255 "no link"; status bit 0:
-// the update was not done.
-constexpr int kKeysNotNeeded = 254, kKeysNoLink = 255, kKeysNotDone = 1;
+// Key-update answers besides VRState::kKeysNotNeeded: 255 "no link"; status
+// bit 0: the update was not done.
+constexpr int kKeysNoLink = 255, kKeysNotDone = 1;
 // The raw key-update command and its fixed access value; its answer bytes.
 const QByteArray kKeyUpdateCommand = QByteArray::fromHex("FEE1");
 const QByteArray kKeyUpdateAccess = QByteArray::fromHex("5A3C960F");
@@ -116,38 +99,38 @@ void Install(VRStore& s, const QDateTime& now) {
     QByteArray secret(16, '\0');
     for (char& b : secret)
         b = char(QRandomGenerator::global()->bounded(256));
-    s.Set(kSerial, NewSerial());
-    s.Set(kSecret, QString::fromLatin1(secret.toHex()));
-    s.Set(kPhase, int(VRFiscal::PhaseReady));
-    s.Set(kExpires, now.addMonths(kLifeMonths).toSecsSinceEpoch());
-    s.Set(kPending, 0);
-    s.Set(kDocNumber, 0);
-    s.Set(kRegCount, 0);
-    s.Set(kShiftOpen, 0);
-    s.Set(kShiftNumber, 0);
+    s.Set(Key::kFnSerial, NewSerial());
+    s.Set(Key::kFnSecret, QString::fromLatin1(secret.toHex()));
+    s.Set(Key::kFnPhase, int(VRFiscal::PhaseReady));
+    s.Set(Key::kFnExpires, now.addMonths(kLifeMonths).toSecsSinceEpoch());
+    s.Set(Key::kFnPending, 0);
+    s.Set(Key::kDocumentNumber, 0);
+    s.Set(Key::kRegistrationCount, 0);
+    s.Set(Key::kShiftOpen, 0);
+    s.Set(Key::kShiftNumber, 0);
     // The marking-code keys live in the storage: a new one has none yet.
-    s.Set(kKeysUpdated, 0);
-    s.Set(kKeysResult, kKeysNotNeeded);
-    s.Set(kKeysStatus, 0);
+    s.Set(Key::kKeysUpdated, 0);
+    s.Set(Key::kKeysResult, VRState::kKeysNotNeeded);
+    s.Set(Key::kKeysStatus, 0);
 }
 
 // The storage as a command finds it: installed, and the operator's
 // confirmations that are due applied.
 void Prepare(VRStore& s, const QDateTime& now) {
-    if (s.GetStr(kSerial).isEmpty())
+    if (s.GetStr(Key::kFnSerial).isEmpty())
         Install(s, now);
-    const QString fn = s.GetStr(kSerial);
+    const QString fn = s.GetStr(Key::kFnSerial);
     if (VRFiscal::Online(s))
         s.Exec("UPDATE fn_documents SET confirmed = 1 WHERE fn = ?1 AND confirmed = 0 "
                "AND time <= ?2",
-               {fn, now.toSecsSinceEpoch() - s.GetInt(kConfirmDelay, 1)});
-    if (s.GetInt(kPhase) == VRFiscal::PhaseClosed &&
+               {fn, now.toSecsSinceEpoch() - s.GetInt(Key::kFnConfirmDelay, 1)});
+    if (s.GetInt(Key::kFnPhase) == VRFiscal::PhaseClosed &&
         !s.Scalar("SELECT 1 FROM fn_documents WHERE fn = ?1 AND confirmed = 0", {fn}))
-        s.Set(kPhase, int(VRFiscal::PhaseTransferred));
+        s.Set(Key::kFnPhase, int(VRFiscal::PhaseTransferred));
 }
 
 bool ShiftOpen(VRStore& s) {
-    return s.GetInt(kShiftOpen) != 0;
+    return s.GetInt(Key::kShiftOpen) != 0;
 }
 
 // A count kept in a money register: whole units.
@@ -186,27 +169,27 @@ void SyncCounters(VRStore& s) {
 }
 
 bool KeysDue(VRStore& s, const QDateTime& now) {
-    const qint64 updated = s.GetInt(kKeysUpdated);
+    const qint64 updated = s.GetInt(Key::kKeysUpdated);
     return updated == 0 || QDateTime::fromSecsSinceEpoch(updated).daysTo(now) >= kKeysRenewDays;
 }
 
 // Keys updated now: `count` of them.
 void KeysUpdated(VRStore& s, const QDateTime& now, int count) {
-    s.Set(kKeysUpdated, now.toSecsSinceEpoch());
-    s.Set(kKeysResult, 0);
-    s.Set(kKeysStatus, count << 2);
+    s.Set(Key::kKeysUpdated, now.toSecsSinceEpoch());
+    s.Set(Key::kKeysResult, 0);
+    s.Set(Key::kKeysStatus, count << 2);
 }
 
 // A shift opening renews old keys when the operator's link is up.
 void CheckKeysAtShiftOpening(VRStore& s, const QDateTime& now) {
     if (!KeysDue(s, now)) {
-        s.Set(kKeysResult, kKeysNotNeeded);
-        s.Set(kKeysStatus, 0);
+        s.Set(Key::kKeysResult, VRState::kKeysNotNeeded);
+        s.Set(Key::kKeysStatus, 0);
     } else if (VRFiscal::Online(s)) {
         KeysUpdated(s, now, kKeysPerUpdate);
     } else {
-        s.Set(kKeysResult, kKeysNoLink);
-        s.Set(kKeysStatus, kKeysNotDone);
+        s.Set(Key::kKeysResult, kKeysNoLink);
+        s.Set(Key::kKeysStatus, kKeysNotDone);
     }
 }
 
@@ -232,14 +215,15 @@ int PrintDocument(VRContext& c, const QDateTime& now, int type, int number, quin
 int Issue(VRContext& c, int type, const QVariantMap& props, const QStringList& lines) {
     VRStore& s = c.Store;
     const QDateTime now = c.Now();
-    const int number = int(s.GetInt(kDocNumber)) + 1;
+    const int number = int(s.GetInt(Key::kDocumentNumber)) + 1;
     const QByteArray content = QJsonDocument::fromVariant(props).toJson(QJsonDocument::Compact);
-    const quint32 sign = VRFiscal::FiscalSign(QByteArray::fromHex(s.GetStr(kSecret).toLatin1()),
-                                              type, number, now.toSecsSinceEpoch(), content);
+    const quint32 sign =
+        VRFiscal::FiscalSign(QByteArray::fromHex(s.GetStr(Key::kFnSecret).toLatin1()), type, number,
+                             now.toSecsSinceEpoch(), content);
     if (const int code = PrintDocument(c, now, type, number, sign, lines))
         return code;
     const auto doc = VRFiscal::MakeDocument(s, now, type, props);
-    s.Set(kPending, 0);
+    s.Set(Key::kFnPending, 0);
     c.Out(P::DocumentNumber, doc.number);
     c.Out(P::FiscalSign, doc.fiscalSign);
     return 0;
@@ -290,15 +274,16 @@ std::vector<DocRow> Registrations(VRStore& s) {
 int FNGetStatus(VRContext& c) {
     Prepare(c.Store, c.Now());
     c.Out(P::FNLifeState, VRFiscal::LifeState(c.Store));
-    c.Out(P::FNCurrentDocument, int(c.Store.GetInt(kPending)));
+    c.Out(P::FNCurrentDocument, int(c.Store.GetInt(Key::kFnPending)));
     c.Out(P::FNDocumentData, 0);
     c.Out(P::FNSessionState, ShiftOpen(c.Store) ? 1 : 0);
     // Bit 0: the storage ends within 3 days, bit 1: within 30 days.
-    const qint64 days = c.Now().daysTo(QDateTime::fromSecsSinceEpoch(c.Store.GetInt(kExpires)));
+    const qint64 days =
+        c.Now().daysTo(QDateTime::fromSecsSinceEpoch(c.Store.GetInt(Key::kFnExpires)));
     c.Out(P::FNWarningFlags, (days < 3 ? 1 : 0) | (days < 30 ? 2 : 0));
     OutDateTime(c, P::Date, P::Time, c.Now());
     c.Out(P::SerialNumber, VRFiscal::FnSerial(c.Store));
-    c.Out(P::DocumentNumber, int(c.Store.GetInt(kDocNumber)));
+    c.Out(P::DocumentNumber, int(c.Store.GetInt(Key::kDocumentNumber)));
     return 0;
 }
 
@@ -310,9 +295,9 @@ int FNGetSerial(VRContext& c) {
 
 int FNGetExpirationTime(VRContext& c) {
     Prepare(c.Store, c.Now());
-    const QDateTime expires = QDateTime::fromSecsSinceEpoch(c.Store.GetInt(kExpires));
+    const QDateTime expires = QDateTime::fromSecsSinceEpoch(c.Store.GetInt(Key::kFnExpires));
     c.Out(P::Date, QDateTime(expires.date(), QTime(0, 0)));
-    const int regs = int(c.Store.GetInt(kRegCount));
+    const int regs = int(c.Store.GetInt(Key::kRegistrationCount));
     c.Out(P::RegistrationNumber, regs);
     c.Out(P::FreeRegistration, qMax(0, VRFiscal::kMaxRegistrations - regs));
     return 0;
@@ -394,7 +379,7 @@ int Register(VRContext& c, bool rereg) {
     if ((phase != (rereg && !newFn ? VRFiscal::PhaseFiscal : VRFiscal::PhaseReady)) ||
         ShiftOpen(s) || (newFn && !RegisteredBefore(s)))
         return int(RC::FnWrongState);
-    const int regs = int(s.GetInt(kRegCount));
+    const int regs = int(s.GetInt(Key::kRegistrationCount));
     if (regs >= VRFiscal::kMaxRegistrations)
         return int(RC::FnResourceExhausted);
     const QString inn = c.InStr(P::INN).trimmed();
@@ -441,9 +426,9 @@ int Register(VRContext& c, bool rereg) {
         Issue(c, rereg ? VRFiscal::DocReregistration : VRFiscal::DocRegistration, props, lines);
     if (code)
         return code;
-    s.Set(kRegCount, regs + 1);
-    s.Set(kRegInn, inn);
-    s.Set(kPhase, int(VRFiscal::PhaseFiscal));
+    s.Set(Key::kRegistrationCount, regs + 1);
+    s.Set(Key::kRegistrationInn, inn);
+    s.Set(Key::kFnPhase, int(VRFiscal::PhaseFiscal));
     // The register's own copy of the registration data.
     VRTables::WriteStr(s, kFnTable, 1, 1, VRState::SerialNumber(s));
     VRTables::WriteStr(s, kFnTable, 1, kFieldInn, inn);
@@ -478,7 +463,7 @@ int FNBeginRegistrationReport(VRContext& c) {
     }
     if (phase != (pending == PendReregistration ? VRFiscal::PhaseFiscal : VRFiscal::PhaseReady))
         return int(RC::FnWrongState);
-    s.Set(kPending, pending);
+    s.Set(Key::kFnPending, pending);
     return 0;
 }
 
@@ -540,7 +525,7 @@ int FNBeginOpenSession(VRContext& c) {
     Prepare(c.Store, c.Now());
     if (VRFiscal::LifeState(c.Store) != VRFiscal::PhaseFiscal || ShiftOpen(c.Store))
         return int(RC::FnWrongState);
-    c.Store.Set(kPending, int(PendOpenShift));
+    c.Store.Set(Key::kFnPending, int(PendOpenShift));
     return 0;
 }
 
@@ -551,15 +536,15 @@ int OpenSession(VRContext& c) {
         return int(RC::FnWrongState);
     if (const int code = VRFiscal::CanMakeDocument(s, c.Now(), false))
         return code;
-    const int number = int(s.GetInt(kShiftNumber)) + 1;
+    const int number = int(s.GetInt(Key::kShiftNumber)) + 1;
     const int code = Issue(c, VRFiscal::DocOpenShift, {{QStringLiteral("SessionNumber"), number}},
                            {QStringLiteral("СМЕНА %1").arg(number)});
     if (code)
         return code;
-    s.Set(kShiftNumber, number);
-    s.Set(kShiftOpen, 1);
-    s.Set(kShiftOpened, c.Now().toSecsSinceEpoch());
-    s.Set(QString::fromLatin1(VRFiscal::kReceiptNumberKey), 0);
+    s.Set(Key::kShiftNumber, number);
+    s.Set(Key::kShiftOpen, 1);
+    s.Set(Key::kShiftOpened, c.Now().toSecsSinceEpoch());
+    s.Set(Key::kReceiptNumber, 0);
     VRTotals::AddOperation(s, kOpShifts, 1);
     SyncCounters(s);
     CheckKeysAtShiftOpening(s, c.Now());
@@ -570,7 +555,7 @@ int FNBeginCloseSession(VRContext& c) {
     Prepare(c.Store, c.Now());
     if (VRFiscal::LifeState(c.Store) != VRFiscal::PhaseFiscal || !ShiftOpen(c.Store))
         return int(RC::FnWrongState);
-    c.Store.Set(kPending, int(PendCloseShift));
+    c.Store.Set(Key::kFnPending, int(PendCloseShift));
     return 0;
 }
 
@@ -579,15 +564,15 @@ int PrintReportWithCleaning(VRContext& c) {
     Prepare(s, c.Now());
     if (VRFiscal::LifeState(s) != VRFiscal::PhaseFiscal || !ShiftOpen(s))
         return int(RC::FnWrongState);
-    if (s.GetInt(kReceiptOpen))
+    if (s.GetInt(Key::kDocumentOpen))
         return int(RC::ReceiptOpen);
     // Closing is allowed after 24 hours: it is what ends such a shift.
-    const int number = int(s.GetInt(kShiftNumber));
+    const int number = int(s.GetInt(Key::kShiftNumber));
     const int code = Issue(c, VRFiscal::DocCloseShift, {{QStringLiteral("SessionNumber"), number}},
                            {QStringLiteral("СМЕНА %1").arg(number)});
     if (code)
         return code;
-    s.Set(kShiftOpen, 0);
+    s.Set(Key::kShiftOpen, 0);
     // The report with cleaning: the shift's registers start the next shift at zero.
     VRTotals::ClearShift(s);
     VRTotals::AddOperation(s, kOpClosingReports, 1);
@@ -597,9 +582,9 @@ int PrintReportWithCleaning(VRContext& c) {
 
 int FNGetCurrentSessionParams(VRContext& c) {
     Prepare(c.Store, c.Now());
-    c.Out(P::SessionNumber, int(c.Store.GetInt(kShiftNumber)));
+    c.Out(P::SessionNumber, int(c.Store.GetInt(Key::kShiftNumber)));
     c.Out(P::FNSessionState, ShiftOpen(c.Store) ? 1 : 0);
-    c.Out(P::ReceiptNumber, int(c.Store.GetInt(QString::fromLatin1(VRFiscal::kReceiptNumberKey))));
+    c.Out(P::ReceiptNumber, int(c.Store.GetInt(Key::kReceiptNumber)));
     return 0;
 }
 
@@ -607,7 +592,7 @@ int FNBeginCloseFiscalMode(VRContext& c) {
     Prepare(c.Store, c.Now());
     if (VRFiscal::LifeState(c.Store) != VRFiscal::PhaseFiscal || ShiftOpen(c.Store))
         return int(RC::FnWrongState);
-    c.Store.Set(kPending, int(PendCloseFm));
+    c.Store.Set(Key::kFnPending, int(PendCloseFm));
     return 0;
 }
 
@@ -624,14 +609,14 @@ int FNCloseFiscalMode(VRContext& c) {
     const int code = Issue(c, VRFiscal::DocCloseFiscalMode, props, {});
     if (code)
         return code;
-    s.Set(kPhase, int(VRFiscal::PhaseClosed));
+    s.Set(Key::kFnPhase, int(VRFiscal::PhaseClosed));
     Prepare(s, c.Now());
     return 0;
 }
 
 int FNCancelDocument(VRContext& c) {
     Prepare(c.Store, c.Now());
-    c.Store.Set(kPending, 0);
+    c.Store.Set(Key::kFnPending, 0);
     return 0;
 }
 
@@ -662,9 +647,9 @@ int FNBeginCalculationStateReport(VRContext& c) {
     Prepare(s, c.Now());
     if (VRFiscal::LifeState(s) != VRFiscal::PhaseFiscal)
         return int(RC::FnWrongState);
-    if (s.GetInt(kReceiptOpen))
+    if (s.GetInt(Key::kDocumentOpen))
         return int(RC::ReceiptOpen);
-    s.Set(kPending, int(PendCalculationState));
+    s.Set(Key::kFnPending, int(PendCalculationState));
     return 0;
 }
 
@@ -675,7 +660,7 @@ int FNBuildCalculationStateReport(VRContext& c) {
     const QDateTime now = c.Now();
     if (const int code = VRFiscal::CanMakeDocument(s, now, false))
         return code;
-    if (s.GetInt(kReceiptOpen))
+    if (s.GetInt(Key::kDocumentOpen))
         return int(RC::ReceiptOpen);
     const auto queued = Docs(s, "confirmed = 0", {});
     QVariantMap props;
@@ -702,7 +687,7 @@ int FNResetState(VRContext& c) {
     Prepare(c.Store, c.Now());
     if (c.InInt(P::RequestType) != 0)
         return int(RC::FnBadParameters);
-    c.Store.Set(kPending, 0);
+    c.Store.Set(Key::kFnPending, 0);
     return 0;
 }
 
@@ -945,11 +930,11 @@ int FNRequestRegistrationTLV(VRContext& c) {
 namespace VRFiscal {
 
 int LifeState(VRStore& s) {
-    return int(s.GetInt(kPhase, PhaseReady));
+    return int(s.GetInt(Key::kFnPhase, PhaseReady));
 }
 
 QString FnSerial(VRStore& s) {
-    return s.GetStr(kSerial);
+    return s.GetStr(Key::kFnSerial);
 }
 
 int CanMakeDocument(VRStore& s, const QDateTime& now, bool needShift) {
@@ -960,22 +945,22 @@ int CanMakeDocument(VRStore& s, const QDateTime& now, bool needShift) {
         return 0;
     if (!ShiftOpen(s))
         return int(RC::FnWrongState);
-    const QDateTime opened = QDateTime::fromSecsSinceEpoch(s.GetInt(kShiftOpened));
+    const QDateTime opened = QDateTime::fromSecsSinceEpoch(s.GetInt(Key::kShiftOpened));
     return opened.secsTo(now) >= 24 * 3600 ? int(RC::FnShiftOver24h) : 0;
 }
 
 Document MakeDocument(VRStore& s, const QDateTime& now, int type, const QVariantMap& props) {
     Prepare(s, now);
     Document d;
-    d.number = int(s.GetInt(kDocNumber)) + 1;
+    d.number = int(s.GetInt(Key::kDocumentNumber)) + 1;
     const QByteArray content = QJsonDocument::fromVariant(props).toJson(QJsonDocument::Compact);
-    d.fiscalSign = FiscalSign(QByteArray::fromHex(s.GetStr(kSecret).toLatin1()), type, d.number,
-                              now.toSecsSinceEpoch(), content);
+    d.fiscalSign = FiscalSign(QByteArray::fromHex(s.GetStr(Key::kFnSecret).toLatin1()), type,
+                              d.number, now.toSecsSinceEpoch(), content);
     s.Exec("INSERT INTO fn_documents (fn, number, type, time, sign, props, confirmed) "
            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0)",
            {FnSerial(s), d.number, type, now.toSecsSinceEpoch(), qint64(d.fiscalSign),
             QString::fromUtf8(content)});
-    s.Set(kDocNumber, d.number);
+    s.Set(Key::kDocumentNumber, d.number);
     SyncCounters(s);
     return d;
 }
@@ -1045,8 +1030,8 @@ std::optional<int> RawCommand(VRStore& s, const QDateTime& now, const QByteArray
         return int(RC::BadParameters);
     Prepare(s, now);
     if (!Online(s)) {
-        s.Set(kKeysResult, kKeysNoLink);
-        s.Set(kKeysStatus, kKeysNotDone);
+        s.Set(Key::kKeysResult, kKeysNoLink);
+        s.Set(Key::kKeysStatus, kKeysNotDone);
         *answer = QByteArray(1, kKeyAnswerNoLink);
         return 0;
     }
@@ -1058,13 +1043,13 @@ std::optional<int> RawCommand(VRStore& s, const QDateTime& now, const QByteArray
 }
 
 void SetOnline(VRStore& s, bool online, int confirmDelay) {
-    s.Set(kOnline, online ? 1 : 0);
+    s.Set(Key::kFnOnline, online ? 1 : 0);
     if (online)
-        s.Set(kConfirmDelay, confirmDelay);
+        s.Set(Key::kFnConfirmDelay, confirmDelay);
 }
 
 bool Online(VRStore& s) {
-    return s.GetInt(kOnline, 1) != 0;
+    return s.GetInt(Key::kFnOnline, 1) != 0;
 }
 
 void AddHandlers(VRHandlerTable& t) {

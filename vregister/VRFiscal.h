@@ -36,8 +36,6 @@ enum DocType {
 
 // How many registrations (the first one included) one storage takes.
 constexpr int kMaxRegistrations = 12;
-// Receipts of the shift: receipts add one to this state key.
-inline constexpr char kReceiptNumberKey[] = "session.receipt_number";
 
 int LifeState(VRStore& s);
 QString FnSerial(VRStore& s);

@@ -1,6 +1,6 @@
 #include "vregister/VRModelProfile.h"
 
-#include "vregister/VRStore.h"
+#include "vregister/VRState.h"
 
 #include <vector>
 
@@ -80,8 +80,7 @@ QStringList Names() {
 }
 
 const VRProfileInfo& Current(VRStore& store) {
-    const VRProfileInfo* p =
-        Find(store.GetStr(QStringLiteral("profile"), QStringLiteral("default")));
+    const VRProfileInfo* p = Find(store.GetStr(VRState::Key::kProfile, QStringLiteral("default")));
     return p ? *p : Profiles().front();
 }
 

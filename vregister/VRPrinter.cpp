@@ -108,15 +108,14 @@ int Test(VRContext& c) {
     const QDateTime now = c.Now();
     if (const int code = VRPrinter::PrintText(c.Store, now, lines.join(QLatin1Char('\n')), 1, {}))
         return code;
-    c.Store.Set(QStringLiteral("print_test.until"), now.addSecs(period * 60).toSecsSinceEpoch());
+    c.Store.Set(VRState::Key::kPrintTestUntil, now.addSecs(period * 60).toSecsSinceEpoch());
     return 0;
 }
 
 int InterruptTest(VRContext& c) {
     const QDateTime now = c.Now();
-    const bool running =
-        c.Store.GetInt(QStringLiteral("print_test.until")) > now.toSecsSinceEpoch();
-    c.Store.Set(QStringLiteral("print_test.until"), 0);
+    const bool running = c.Store.GetInt(VRState::Key::kPrintTestUntil) > now.toSecsSinceEpoch();
+    c.Store.Set(VRState::Key::kPrintTestUntil, 0);
     if (running)
         return VRPrinter::PrintText(c.Store, now, QStringLiteral("ТЕСТОВЫЙ ПРОГОН ПРЕРВАН"), 1, {});
     return 0;

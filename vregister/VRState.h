@@ -3,9 +3,66 @@
 
 #include "vregister/VRStore.h"
 
+#include <QLatin1StringView>
 #include <QString>
 
 namespace VRState {
+
+// The keys of the register's state in its store (VRStore::Get and Set); each
+// key is named here and nowhere else.
+namespace Key {
+using K = QLatin1StringView;
+// Identity, modes and the status requests.
+inline constexpr K kSerial{"serial"};   // the register's serial number, once written
+inline constexpr K kProfile{"profile"}; // the model profile's name
+inline constexpr K kFlags{"flags"};
+inline constexpr K kSubmode{"submode"};
+inline constexpr K kPreviousMode{"previous_mode"};
+inline constexpr K kLogicalNumber{"logical_number"};
+inline constexpr K kFmLastRecordType{"fm.last_record_type"};
+// The document open in the register and the last fiscal document's number.
+inline constexpr K kDocumentOpen{"document.open"};
+inline constexpr K kDocumentType{"document.type"};
+inline constexpr K kDocumentOperations{"document.operations"};
+inline constexpr K kDocumentNumber{"document.number"};
+// The shift: open or not, when it opened (seconds since the epoch), its
+// number, and the receipts in it.
+inline constexpr K kShiftOpen{"session.open"};
+inline constexpr K kShiftOpened{"session.opened"};
+inline constexpr K kShiftNumber{"session.number"};
+inline constexpr K kReceiptNumber{"session.receipt_number"};
+// The registrations made and the ИНН of the latest.
+inline constexpr K kRegistrationCount{"registration.count"};
+inline constexpr K kRegistrationInn{"registration.inn"};
+// The fiscal storage: serial, secret of its fiscal signs, life phase, end of
+// life, the status code of a begun document, the operator's link.
+inline constexpr K kFnSerial{"fn.serial"};
+inline constexpr K kFnSecret{"fn.secret"};
+inline constexpr K kFnPhase{"fn.phase"};
+inline constexpr K kFnExpires{"fn.expires"};
+inline constexpr K kFnPending{"fn.pending"};
+inline constexpr K kFnOnline{"fn.online"};
+inline constexpr K kFnConfirmDelay{"fn.confirm_delay"};
+// The marking-code keys: when they were last updated and what the last
+// update answered (GetShortECRStatus reports the last two).
+inline constexpr K kKeysUpdated{"keys.updated"};
+inline constexpr K kKeysResult{"keys.result"};
+inline constexpr K kKeysStatus{"keys.status"};
+// The end of the printer's test run, the start of the DHCP lease (ms).
+inline constexpr K kPrintTestUntil{"print_test.until"};
+inline constexpr K kDhcpSince{"dhcp.since"};
+// Service commands: answers still to drop, the clock's offset in seconds.
+inline constexpr K kFaultDrop{"fault.drop"};
+inline constexpr K kClockOffset{"clock.offset"};
+// The exchange parameters of port n (0: the RS-232 port).
+inline constexpr char kPortBaud[] = "baud", kPortTimeout[] = "timeout", kPortTcpPort[] = "tcpport";
+inline QString PortKey(int port, const char* setting) {
+    return QStringLiteral("port.%1.%2").arg(port).arg(QLatin1StringView(setting));
+}
+} // namespace Key
+
+// What keys.result holds until an update answers: no update was needed.
+inline constexpr int kKeysNotNeeded = 254;
 
 // Modes (ECRMode) and sub-modes (ECRAdvancedMode) of the register.
 enum Mode {

@@ -46,21 +46,20 @@ QString SubmodeText(int submode) {
 }
 
 int Flags(VRStore& s) {
-    return int(s.GetInt(QStringLiteral("flags"), kDefaultFlags));
+    return int(s.GetInt(Key::kFlags, kDefaultFlags));
 }
 
 int Mode(VRStore& s) {
-    if (s.GetInt(QStringLiteral("document.open")))
+    if (s.GetInt(Key::kDocumentOpen))
         return ModeDocumentOpen;
-    if (!s.GetInt(QStringLiteral("session.open")))
+    if (!s.GetInt(Key::kShiftOpen))
         return ModeShiftClosed;
-    const QDateTime opened =
-        QDateTime::fromSecsSinceEpoch(s.GetInt(QStringLiteral("session.opened")));
+    const QDateTime opened = QDateTime::fromSecsSinceEpoch(s.GetInt(Key::kShiftOpened));
     return opened.secsTo(VR::Now(s)) >= 24 * 3600 ? ModeShiftOver24h : ModeShiftOpen;
 }
 
 QString SerialNumber(VRStore& s) {
-    return s.GetStr(QStringLiteral("serial"), QString::fromLatin1(kZeroSerial));
+    return s.GetStr(Key::kSerial, QString::fromLatin1(kZeroSerial));
 }
 
 } // namespace VRState
@@ -94,14 +93,13 @@ void OutFlags(VRContext& c) {
 
 void OutMode(VRContext& c) {
     const int mode = Mode(c.Store);
-    const int sub = int(c.Store.GetInt(QStringLiteral("submode")));
+    const int sub = int(c.Store.GetInt(Key::kSubmode));
     c.Out(P::ECRMode, mode);
     c.Out(P::ECRModeDescription, ModeText(mode));
     c.Out(P::ECRAdvancedMode, sub);
     c.Out(P::ECRAdvancedModeDescription, SubmodeText(sub));
     // In an open document the status names the document's type.
-    c.Out(P::ECRModeStatus,
-          mode == ModeDocumentOpen ? int(c.Store.GetInt(QStringLiteral("document.type"))) : 0);
+    c.Out(P::ECRModeStatus, mode == ModeDocumentOpen ? int(c.Store.GetInt(Key::kDocumentType)) : 0);
 }
 
 int GetECRStatus(VRContext& c) {
@@ -115,9 +113,9 @@ int GetECRStatus(VRContext& c) {
     c.Out(P::FMSoftVersion, fm ? prof.softVersion : QString());
     c.Out(P::FMBuild, fm ? prof.softBuild : 0);
     c.Out(P::FMSoftDate, fm ? prof.softDate.startOfDay() : QDateTime());
-    c.Out(P::LogicalNumber, int(c.Store.GetInt(QStringLiteral("logical_number"), 1)));
-    c.Out(P::OpenDocumentNumber, int(c.Store.GetInt(QStringLiteral("document.number"))));
-    const bool sessionOpen = c.Store.GetInt(QStringLiteral("session.open"));
+    c.Out(P::LogicalNumber, int(c.Store.GetInt(Key::kLogicalNumber, 1)));
+    c.Out(P::OpenDocumentNumber, int(c.Store.GetInt(Key::kDocumentNumber)));
+    const bool sessionOpen = c.Store.GetInt(Key::kShiftOpen);
     const bool over24 = Mode(c.Store) == ModeShiftOver24h;
     const int fmFlags = (fm ? 1 : 0) | (sessionOpen ? 1 << 6 : 0) | (over24 ? 1 << 7 : 0);
     c.Out(P::FMFlags, fmFlags);
@@ -132,45 +130,44 @@ int GetECRStatus(VRContext& c) {
     c.Out(P::IsBlockedByWrongTaxPassword, false);
     c.Out(P::IsCorruptedFMRecords, false);
     c.Out(P::IsCorruptedFiscalizationInfo, false);
-    c.Out(P::LastFMRecordType, int(c.Store.GetInt(QStringLiteral("fm.last_record_type"))));
+    c.Out(P::LastFMRecordType, int(c.Store.GetInt(Key::kFmLastRecordType)));
     // A tax-control unit of its own: identified, in order, shift state mirrored.
     constexpr int kSknoIdentified = 1 << 6, kSknoShiftOpen = 1 << 7, kSknoHealthy = 1 << 11;
     c.Out(P::SKNOStatus,
           prof.capSKNO ? kSknoIdentified | kSknoHealthy | (sessionOpen ? kSknoShiftOpen : 0) : 0);
-    const int sessions = int(c.Store.GetInt(QStringLiteral("session.number")));
+    const int sessions = int(c.Store.GetInt(Key::kShiftNumber));
     c.Out(P::SessionNumber, sessions);
     c.Out(P::FreeRecordInFM, fm ? qMax(0, 2100 - sessions) : 0);
-    const int regs = int(c.Store.GetInt(QStringLiteral("registration.count")));
+    const int regs = int(c.Store.GetInt(Key::kRegistrationCount));
     c.Out(P::RegistrationNumber, regs);
     c.Out(P::FreeRegistration, qMax(0, 12 - regs));
     const QDateTime now = c.Now();
     c.Out(P::Date, QDateTime(now.date(), QTime(0, 0)));
     c.Out(P::Time, QDateTime(QDate(1899, 12, 30), now.time()));
     c.Out(P::SerialNumber, SerialNumber(c.Store));
-    c.Out(P::INN, c.Store.GetStr(QStringLiteral("registration.inn")));
+    c.Out(P::INN, c.Store.GetStr(Key::kRegistrationInn));
     return 0;
 }
 
 int GetShortECRStatus(VRContext& c) {
     OutMode(c);
     OutFlags(c);
-    c.Out(P::QuantityOfOperations, int(c.Store.GetInt(QStringLiteral("document.operations"))));
+    c.Out(P::QuantityOfOperations, int(c.Store.GetInt(Key::kDocumentOperations)));
     c.Out(P::BatteryVoltage, 3.05);
     c.Out(P::PowerSourceVoltage, 24.0);
-    c.Out(P::PreviousECRMode,
-          int(c.Store.GetInt(QStringLiteral("previous_mode"), ModeShiftClosed)));
+    c.Out(P::PreviousECRMode, int(c.Store.GetInt(Key::kPreviousMode, ModeShiftClosed)));
     c.Out(P::PrinterHeadTemperature, 27);
     c.Out(P::LastPrintResult, 0);
     c.Out(P::FMResultCode, 0);
     c.Out(P::EKLZResultCode, 0);
-    c.Out(P::UpdateKeysResultCode, int(c.Store.GetInt(QStringLiteral("keys.result"), 254)));
-    c.Out(P::UpdateKeysStatus, int(c.Store.GetInt(QStringLiteral("keys.status"))));
+    c.Out(P::UpdateKeysResultCode, int(c.Store.GetInt(Key::kKeysResult, kKeysNotNeeded)));
+    c.Out(P::UpdateKeysStatus, int(c.Store.GetInt(Key::kKeysStatus)));
     return 0;
 }
 
 int ResetECR(VRContext& c) {
     // Ends a print in progress and paper-out states; the document and shift stay.
-    c.Store.Set(QStringLiteral("submode"), 0);
+    c.Store.Set(Key::kSubmode, 0);
     return 0;
 }
 
@@ -191,7 +188,7 @@ int SetSerialNumber(VRContext& c) {
         return int(RC::NotInMode);
     if (serial.count(QLatin1Char('0')) == serial.size())
         return int(RC::BadParameters);
-    c.Store.Set(QStringLiteral("serial"), serial);
+    c.Store.Set(Key::kSerial, serial);
     return 0;
 }
 
@@ -201,9 +198,9 @@ int WaitConnection(VRContext&) {
 
 int WaitForPrinting(VRContext& c) {
     // Printing is instant here: the phase of printing is already over.
-    const int sub = int(c.Store.GetInt(QStringLiteral("submode")));
+    const int sub = int(c.Store.GetInt(Key::kSubmode));
     if (sub == 4 || sub == 5)
-        c.Store.Set(QStringLiteral("submode"), 0);
+        c.Store.Set(Key::kSubmode, 0);
     return 0;
 }
 
@@ -217,17 +214,13 @@ bool ValidPort(int port) {
     return (port >= 0 && port <= 3) || port == 128;
 }
 
-QString PortKey(int port, const char* what) {
-    return QStringLiteral("port.%1.%2").arg(port).arg(QLatin1String(what));
-}
-
 int GetExchangeParam(VRContext& c) {
     const int port = c.InInt(P::PortNumber);
     if (!ValidPort(port))
         return int(RC::BadParameters);
-    c.Out(P::BaudRate, int(c.Store.GetInt(PortKey(port, "baud"), 6)));
-    c.Out(P::Timeout, int(c.Store.GetInt(PortKey(port, "timeout"), 100)));
-    c.Out(P::TCPPort, int(c.Store.GetInt(PortKey(port, "tcpport"), 7778)));
+    c.Out(P::BaudRate, int(c.Store.GetInt(Key::PortKey(port, Key::kPortBaud), 6)));
+    c.Out(P::Timeout, int(c.Store.GetInt(Key::PortKey(port, Key::kPortTimeout), 100)));
+    c.Out(P::TCPPort, int(c.Store.GetInt(Key::PortKey(port, Key::kPortTcpPort), 7778)));
     return 0;
 }
 
@@ -239,17 +232,17 @@ int SetExchangeParam(VRContext& c) {
     if (!ValidPort(port) || baud < 0 || baud > 9 || timeout < 0 || timeout > 255 || tcp < 0 ||
         tcp > 65535)
         return int(RC::BadParameters);
-    c.Store.Set(PortKey(port, "baud"), baud);
-    c.Store.Set(PortKey(port, "timeout"), timeout);
+    c.Store.Set(Key::PortKey(port, Key::kPortBaud), baud);
+    c.Store.Set(Key::PortKey(port, Key::kPortTimeout), timeout);
     if (c.Has(P::TCPPort))
-        c.Store.Set(PortKey(port, "tcpport"), tcp);
+        c.Store.Set(Key::PortKey(port, Key::kPortTcpPort), tcp);
     return 0;
 }
 
 } // namespace
 
 int VRState::SerialRate(VRStore& s) {
-    return int(s.GetInt(PortKey(0, "baud"), 6));
+    return int(s.GetInt(Key::PortKey(0, Key::kPortBaud), 6));
 }
 
 namespace VRStatus {

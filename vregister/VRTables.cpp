@@ -33,7 +33,6 @@ struct Value {
 // Where the network cells live.
 constexpr int kNetTable = 16, kNetMode = 1, kNetDhcpState = 2, kNetAddress = 3;
 constexpr int kLinkTable = 21, kLinkTcpPort = 4;
-const QString kDhcpSince = QStringLiteral("dhcp.since");
 
 qint64 DhcpState(VRStore& s, qint64 stored);
 
@@ -54,11 +53,11 @@ qint64 DhcpState(VRStore& s, qint64 stored) {
     if (VRTables::ReadInt(s, kNetTable, 1, kNetMode) != 0)
         return stored;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    qint64 since = s.GetInt(kDhcpSince);
+    qint64 since = s.GetInt(VRState::Key::kDhcpSince);
     if (since <= 0) {
         // The first look at the register: it has just been switched on.
         since = now;
-        s.Set(kDhcpSince, since);
+        s.Set(VRState::Key::kDhcpSince, since);
     }
     return now - since >= VRTables::kDhcpDelayMs ? VRTables::kDhcpObtained : 0;
 }
@@ -248,7 +247,7 @@ void Reset(VRStore& s) {
 }
 
 void RestartDhcp(VRStore& s) {
-    s.Set(kDhcpSince, QDateTime::currentMSecsSinceEpoch());
+    s.Set(VRState::Key::kDhcpSince, QDateTime::currentMSecsSinceEpoch());
 }
 
 void SetNetworkLink(VRStore& s, const std::array<int, 4>& address, int tcpPort) {

@@ -6,6 +6,7 @@
 #include "vregister/VRHandlers.h"
 #include "vregister/VRModelProfile.h"
 #include "vregister/VRPrinter.h"
+#include "vregister/VRState.h"
 
 #include <QHash>
 #include <QStringList>
@@ -45,10 +46,10 @@ int TakeFault(VRStore& s, const QString& method) {
 }
 
 bool TakeDrop(VRStore& s) {
-    const qint64 n = s.GetInt(QStringLiteral("fault.drop"));
+    const qint64 n = s.GetInt(VRState::Key::kFaultDrop);
     if (n <= 0)
         return false;
-    s.Set(QStringLiteral("fault.drop"), n - 1);
+    s.Set(VRState::Key::kFaultDrop, n - 1);
     return true;
 }
 
@@ -260,33 +261,33 @@ Answer VirtualRegister::Service(const QString& command) {
             qint64 n = 0;
             if (!number(1, &n) || n < 0)
                 return fail(QStringLiteral("drop COUNT"));
-            FStore.Set(QStringLiteral("fault.drop"), n);
+            FStore.Set(VRState::Key::kFaultDrop, n);
             a.text = QStringLiteral("разрыв связи: %1 раз").arg(n);
         } else if (verb == QLatin1String("clear-faults")) {
             FStore.Exec("DELETE FROM faults");
             FStore.Exec("DELETE FROM delays");
-            FStore.Set(QStringLiteral("fault.drop"), 0);
+            FStore.Set(VRState::Key::kFaultDrop, 0);
             a.text = QStringLiteral("ошибки сброшены");
         } else if (verb == QLatin1String("clock-offset")) {
             qint64 s = 0;
             if (!number(1, &s))
                 return fail(QStringLiteral("clock-offset SECONDS"));
-            FStore.Set(QStringLiteral("clock.offset"), s);
+            FStore.Set(VRState::Key::kClockOffset, s);
             a.text = QStringLiteral("часы ККТ: %1").arg(VR::Now(FStore).toString(Qt::ISODate));
         } else if (verb == QLatin1String("profile")) {
             if (w.size() > 1) {
                 if (!VRProfile::Find(w[1]))
                     return fail(QStringLiteral("Неизвестный профиль: %1 (есть: %2)")
                                     .arg(w[1], VRProfile::Names().join(QStringLiteral(", "))));
-                FStore.Set(QStringLiteral("profile"), w[1]);
+                FStore.Set(VRState::Key::kProfile, w[1]);
             }
             a.text = VRProfile::Current(FStore).name;
         } else if (verb == QLatin1String("state")) {
             QStringList lines;
             lines << QStringLiteral("profile %1").arg(VRProfile::Current(FStore).name);
-            lines << QStringLiteral("clock-offset %1")
-                         .arg(FStore.GetInt(QStringLiteral("clock.offset")));
-            lines << QStringLiteral("drop %1").arg(FStore.GetInt(QStringLiteral("fault.drop")));
+            lines
+                << QStringLiteral("clock-offset %1").arg(FStore.GetInt(VRState::Key::kClockOffset));
+            lines << QStringLiteral("drop %1").arg(FStore.GetInt(VRState::Key::kFaultDrop));
             for (const auto& r :
                  FStore.Query("SELECT method, code, remaining FROM faults ORDER BY id"))
                 lines << QStringLiteral("fault %1 %2 %3")
@@ -345,7 +346,7 @@ std::shared_ptr<VirtualRegister> Shared(const QString& dbPath) {
 }
 
 QDateTime Now(VRStore& store) {
-    return QDateTime::currentDateTime().addSecs(store.GetInt(QStringLiteral("clock.offset")));
+    return QDateTime::currentDateTime().addSecs(store.GetInt(VRState::Key::kClockOffset));
 }
 
 } // namespace VR
