@@ -1,0 +1,74 @@
+#pragma once
+// What the units of the virtual register's fiscal storage share: VRFiscal.cpp
+// (life cycle, archive, counters, marking-code keys, status),
+// VRFiscalRegistration.cpp, VRFiscalShifts.cpp (shifts and documents) and
+// VRFiscalRender.cpp (documents as slips, text, TLV and QR code). Other
+// modules use VRFiscal.h.
+
+#include "vregister/VRFiscal.h"
+#include "vregister/VRHandlers.h"
+#include "vregister/VRState.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace VRFiscal {
+
+using P = PropertyId;
+namespace Key = VRState::Key;
+
+// Document properties that are no driver property: the register's serial
+// and the time of the first document the operator has not confirmed.
+inline constexpr char kPropKktSerial[] = "KKTSerial";
+inline constexpr char kPropFirstUnsent[] = "FirstUnsent";
+
+// Status codes of the document open in the storage (FNCurrentDocument).
+enum Pending {
+    PendRegistration = 1,
+    PendOpenShift = 2,
+    PendCloseShift = 8,
+    PendCloseFm = 16,
+    PendReregistrationNewFn = 18,
+    PendReregistration = 19,
+    PendCalculationState = 23,
+};
+
+// The storage as a command finds it: installed, and the operator's
+// confirmations that are due applied.
+void Prepare(VRStore& s, const QDateTime& now);
+bool ShiftOpen(VRStore& s);
+// The FN counters among the register's money registers, as the archive has them.
+void SyncCounters(VRStore& s);
+// A shift opening renews old marking-code keys when the operator's link is up.
+void CheckKeysAtShiftOpening(VRStore& s, const QDateTime& now);
+void OutDateTime(VRContext& c, P date, P time, const QDateTime& t);
+
+// A document of the archive.
+struct DocRow {
+    int number = 0, type = 0;
+    QDateTime time;
+    quint32 sign = 0;
+    QVariantMap props;
+    bool confirmed = false;
+};
+
+// The documents of the storage in use matching `where` (?2... are args), by number.
+std::vector<DocRow> Docs(VRStore& s, const char* where, const std::vector<QVariant>& args);
+std::vector<DocRow> Registrations(VRStore& s);
+// Every property the document keeps, answered by name.
+void OutProps(VRContext& c, const QVariantMap& props);
+
+// Makes, prints and answers a document (VRFiscalShifts.cpp); the slip is
+// printed first so that a printer fault leaves no document behind.
+int Issue(VRContext& c, int type, const QVariantMap& props, const QStringList& lines);
+// Prints the document's slip; 0 or the printer's code (VRFiscalRender.cpp).
+int PrintDocument(VRContext& c, const QDateTime& now, int type, int number, quint32 sign,
+                  const QStringList& lines);
+
+// The handlers of each unit; AddHandlers adds them all.
+void AddLifeCycleHandlers(VRHandlerTable& t);
+void AddRegistrationHandlers(VRHandlerTable& t);
+void AddShiftHandlers(VRHandlerTable& t);
+void AddRenderHandlers(VRHandlerTable& t);
+
+} // namespace VRFiscal
