@@ -3,6 +3,7 @@
 #include "driver/LedgraProtocol.h"
 #include "driver/ResultCodes.h"
 #include "ledgra/FdTransport.h"
+#include "platform/AddressList.h"
 
 #include <QElapsedTimer>
 
@@ -49,31 +50,22 @@ public:
                          .arg(FPort);
             return int(RC::HostNotFound);
         }
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_flags = AI_ADDRCONFIG;
-        addrinfo* list = nullptr;
-        const QByteArray service = QByteArray::number(FPort);
-        const int gai =
-            ::getaddrinfo(FHost.toUtf8().constData(), service.constData(), &hints, &list);
-        if (gai != 0) {
+        const Platform::AddressList addresses(FHost, FPort, SOCK_STREAM, AI_ADDRCONFIG);
+        if (!addresses.First()) {
             FError = QStringLiteral("%1: %2: %3")
-                         .arg(Ledgra::ResultText(int(RC::HostNotFound)), FHost,
-                              QString::fromLocal8Bit(gai_strerror(gai)));
+                         .arg(Ledgra::ResultText(int(RC::HostNotFound)), FHost, addresses.Error());
             return int(RC::HostNotFound);
         }
         // One connect timeout for the whole name, however many addresses it has.
         QElapsedTimer t;
         t.start();
         int lastErrno = ETIMEDOUT;
-        for (addrinfo* a = list; a && !FFd.Valid(); a = a->ai_next) {
+        for (const addrinfo* a = addresses.First(); a && !FFd.Valid(); a = a->ai_next) {
             const int left = MsLeft(t, FConnectTimeout);
             if (left <= 0)
                 break;
             lastErrno = ConnectOne(a, t);
         }
-        ::freeaddrinfo(list);
         if (!FFd.Valid()) {
             FError = QStringLiteral("Нет связи: %1:%2: %3")
                          .arg(FHost)

@@ -1,6 +1,7 @@
 // The UDP announcement.
 #include "vregister/VRAnnouncer.h"
 
+#include "platform/AddressList.h"
 #include "vregister/VRState.h"
 #include "vregister/VirtualRegister.h"
 
@@ -36,27 +37,18 @@ bool VRAnnouncer::Start(QString* error) {
             *error = QStringLiteral("%1:%2: уже запущено").arg(FOptions.host).arg(FOptions.port);
         return false;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* list = nullptr;
-    const QByteArray service = QByteArray::number(FOptions.port);
-    const int gai =
-        ::getaddrinfo(FOptions.host.toUtf8().constData(), service.constData(), &hints, &list);
-    if (gai != 0)
-        return fail(QString::fromLocal8Bit(gai_strerror(gai)));
-    FSocket.Reset(::socket(list->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!FSocket.Valid()) {
-        const int e = errno;
-        ::freeaddrinfo(list);
-        return fail(Platform::ErrnoText(e));
-    }
+    const Platform::AddressList addresses(FOptions.host, FOptions.port, SOCK_DGRAM);
+    const addrinfo* target = addresses.First();
+    if (!target)
+        return fail(addresses.Error());
+    FSocket.Reset(::socket(target->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!FSocket.Valid())
+        return fail(Platform::ErrnoText(errno));
     const int one = 1;
     ::setsockopt(FSocket.Get(), SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
     FTarget = std::make_unique<sockaddr_storage>();
-    std::memcpy(FTarget.get(), list->ai_addr, list->ai_addrlen);
-    FTargetLen = unsigned(list->ai_addrlen);
-    ::freeaddrinfo(list);
+    std::memcpy(FTarget.get(), target->ai_addr, target->ai_addrlen);
+    FTargetLen = unsigned(target->ai_addrlen);
     if (!FWorker.Start([this] { Run(); }))
         return fail(Platform::ErrnoText(errno));
     return true;

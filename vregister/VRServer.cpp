@@ -3,6 +3,7 @@
 
 #include "driver/LedgraProtocol.h"
 #include "driver/ResultCodes.h"
+#include "platform/AddressList.h"
 #include "vregister/VirtualRegister.h"
 
 #include <QElapsedTimer>
@@ -49,20 +50,12 @@ bool VRServer::Start(QString* error) {
     };
     if (FListen.Valid())
         return fail(QStringLiteral("сервер уже запущен"));
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE;
-    addrinfo* list = nullptr;
-    const QByteArray service = QByteArray::number(FOptions.port);
-    const QByteArray host = FOptions.address.toUtf8();
-    const int gai = ::getaddrinfo(host.isEmpty() ? nullptr : host.constData(), service.constData(),
-                                  &hints, &list);
-    if (gai != 0)
-        return fail(QString::fromLocal8Bit(gai_strerror(gai)));
+    const Platform::AddressList addresses(FOptions.address, FOptions.port, SOCK_STREAM, AI_PASSIVE);
+    if (!addresses.First())
+        return fail(addresses.Error());
     Platform::UniqueFd listen;
     int lastErrno = EADDRNOTAVAIL;
-    for (addrinfo* a = list; a && !listen.Valid(); a = a->ai_next) {
+    for (const addrinfo* a = addresses.First(); a && !listen.Valid(); a = a->ai_next) {
         Platform::UniqueFd fd(
             ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
         if (!fd.Valid()) {
@@ -78,7 +71,6 @@ bool VRServer::Start(QString* error) {
         }
         listen = std::move(fd);
     }
-    ::freeaddrinfo(list);
     if (!listen.Valid())
         return fail(ErrnoText(lastErrno));
 
