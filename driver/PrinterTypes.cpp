@@ -1,5 +1,6 @@
 #include "driver/PrinterTypes.h"
 
+#include "driver/DeviceFacts.h"
 #include "platform/Translation.h"
 
 namespace {
@@ -27,20 +28,26 @@ struct DocumentType {
     int statusCode;
     const char* text;
 };
+namespace Doc = Ledgra::FNDocument;
+namespace Open = Ledgra::FNOpenDocument;
 constexpr DocumentType kDocumentTypes[] = {
-    {0, 0, TrNoop("Нет открытого документа")},
-    {1, 1, TrNoop("Отчет о регистрации")},
-    {2, 2, TrNoop("Отчет об открытии смены")},
-    {3, 4, TrNoop("Кассовый чек")},
-    {4, 17, TrNoop("Бланк строгой отчетности")},
-    {5, 8, TrNoop("Отчет о закрытии смены")},
-    {6, 16, TrNoop("Отчет о закрытии фискального накопителя")},
-    {7, -1, TrNoop("Подтверждение оператора")},
-    {11, 19, TrNoop("Отчет об изменении параметров регистрации")},
-    {-1, 18, TrNoop("Отчет об изменении параметров регистрации в связи с заменой ФН")},
-    {21, 23, TrNoop("Отчет о текущем состоянии расчетов")},
-    {31, 20, TrNoop("Кассовый чек коррекции")},
-    {41, 21, TrNoop("Бланк строгой отчетности коррекции")},
+    {Doc::None, Open::None, TrNoop("Нет открытого документа")},
+    {Doc::Registration, Open::Registration, TrNoop("Отчет о регистрации")},
+    {Doc::OpenShift, Open::OpenShift, TrNoop("Отчет об открытии смены")},
+    {Doc::Receipt, Open::Receipt, TrNoop("Кассовый чек")},
+    {Doc::StrictForm, Open::StrictForm, TrNoop("Бланк строгой отчетности")},
+    {Doc::CloseShift, Open::CloseShift, TrNoop("Отчет о закрытии смены")},
+    {Doc::CloseFiscalMode, Open::CloseFiscalMode,
+     TrNoop("Отчет о закрытии фискального накопителя")},
+    {Doc::OperatorConfirmation, -1, TrNoop("Подтверждение оператора")},
+    {Doc::Reregistration, Open::Reregistration,
+     TrNoop("Отчет об изменении параметров регистрации")},
+    {-1, Open::ReregistrationNewFn,
+     TrNoop("Отчет об изменении параметров регистрации в связи с заменой ФН")},
+    {Doc::CalculationState, Open::CalculationState, TrNoop("Отчет о текущем состоянии расчетов")},
+    {Doc::CorrectionReceipt, Open::CorrectionReceipt, TrNoop("Кассовый чек коррекции")},
+    {Doc::CorrectionStrictForm, Open::CorrectionStrictForm,
+     TrNoop("Бланк строгой отчетности коррекции")},
 };
 
 QString DocumentTypeText(int code, int DocumentType::*column) {

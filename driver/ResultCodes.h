@@ -14,4 +14,9 @@ namespace Ledgra {
 QString ResultText(int code);
 // True when the table has a text of its own for the code.
 bool HasResultText(int code);
+// The register still prints an earlier document (RC::Printing,
+// RC::ReceiptBufferFull): the caller waits and tries again.
+constexpr bool IsPrintingBusy(int code) {
+    return code == int(RC::Printing) || code == int(RC::ReceiptBufferFull);
+}
 } // namespace Ledgra

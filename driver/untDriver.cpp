@@ -2,6 +2,7 @@
 
 #include "driver/untUtil.h"
 
+#include "driver/ResultCodes.h"
 #include "driver/untTexts.h"
 #include "platform/ComponentFactory.h"
 #include "platform/LedgraErrors.h"
@@ -25,9 +26,6 @@ std::shared_ptr<TDriver>& Instance() {
     return instance;
 }
 
-// Codes of a device still busy with earlier printing: wait and try again.
-constexpr int kPrintingCode = 80;
-constexpr int kPrintBufferFullCode = 75;
 constexpr int kPrintAttempts = 5;
 constexpr int kPrintRetryDelayMs = 50;
 // Characters per line when the font reports none.
@@ -54,14 +52,9 @@ void TDriver::Check(int resultCode) {
 }
 
 int TDriver::CorrectTableNumber(int number) {
-    switch (number) {
-    case 18:
-        return ReadIntParam(72);
-    case 19:
-        return ReadIntParam(73);
-    default:
+    if (number != Ledgra::DeviceTable::Fn && number != Ledgra::DeviceTable::Ofd)
         return number;
-    }
+    return ReadIntParam(Ledgra::ModelTableParam(number));
 }
 
 int TDriver::ReadTableInt(int table, int row, int field) {
@@ -117,56 +110,56 @@ bool TDriver::IsModelType2(int modelId) {
 
 void TDriver::AddTagByte(int tag, int value) {
     SetTagNumber(tag);
-    SetTagType(0);
+    SetTagType(Ledgra::TagType::Byte);
     SetTagValueInt(value);
     Check(FNAddTag());
 }
 
 void TDriver::AddTagStr(int tag, const QString& text) {
     SetTagNumber(tag);
-    SetTagType(7);
+    SetTagType(Ledgra::TagType::String);
     SetTagValueStr(text);
     Check(FNAddTag());
 }
 
 void TDriver::AddTagUnixTime(int tag, const QDateTime& dateTime) {
     SetTagNumber(tag);
-    SetTagType(6);
+    SetTagType(Ledgra::TagType::UnixTime);
     SetTagValueDateTime(dateTime);
     Check(FNAddTag());
 }
 
 void TDriver::AddTagVLN(int tag, const QString& text) {
     SetTagNumber(tag);
-    SetTagType(3);
+    SetTagType(Ledgra::TagType::VLN);
     SetTagValueVLN(text);
     Check(FNAddTag());
 }
 
 void TDriver::SendTagStr(int tag, const QString& text) {
     SetTagNumber(tag);
-    SetTagType(7);
+    SetTagType(Ledgra::TagType::String);
     SetTagValueStr(text);
     Check(FNSendTag());
 }
 
 void TDriver::SendTagStrOperation(int tag, const QString& text) {
     SetTagNumber(tag);
-    SetTagType(7);
+    SetTagType(Ledgra::TagType::String);
     SetTagValueStr(text);
     Check(FNSendTagOperation());
 }
 
 void TDriver::SendTagUnixTime(int tag, const QDateTime& dateTime) {
     SetTagNumber(tag);
-    SetTagType(6);
+    SetTagType(Ledgra::TagType::UnixTime);
     SetTagValueDateTime(dateTime);
     Check(FNSendTag());
 }
 
 void TDriver::SendTagUnixTimeOperation(int tag, const QDateTime& dateTime) {
     SetTagNumber(tag);
-    SetTagType(6);
+    SetTagType(Ledgra::TagType::UnixTime);
     SetTagValueDateTime(dateTime);
     Check(FNSendTagOperation());
 }
@@ -231,7 +224,7 @@ void TDriver::PrintText(const QString& text, int font) {
         for (int attempt = 1; attempt <= kPrintAttempts; ++attempt) {
             SetFontType(font);
             code = PrintStringWithFont();
-            if (code != kPrintingCode && code != kPrintBufferFullCode)
+            if (!Ledgra::IsPrintingBusy(code))
                 break;
             if (attempt < kPrintAttempts)
                 QThread::msleep(kPrintRetryDelayMs);

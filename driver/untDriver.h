@@ -4,6 +4,7 @@
 // recurring sequences. And the one driver object of the process.
 
 #include "driver/BinUtils.h"
+#include "driver/DeviceFacts.h"
 #include "driver/TLedgra.h"
 
 #include <memory>
@@ -15,9 +16,10 @@ public:
     // A non-zero code ends the calling handler by a silent abort.
     static void Check(int resultCode);
 
-    // Device tables. Tables 18 and 19 live under a model's own numbers
-    // (model parameters 72 and 73); the reads correct them, the default read
-    // and the write take the number as given.
+    // Device tables. The FN and OFD tables live under a model's own numbers
+    // (Ledgra::ModelTableParam); the reads correct them, the default read and
+    // the write take the number as given. The test bench takes the
+    // embedded-equipment table's number as given too.
     int CorrectTableNumber(int number);
     int ReadTableInt(int table, int row, int field);
     QString ReadTableStr(int table, int row, int field);
@@ -28,17 +30,17 @@ public:
     // Model parameters.
     int ReadIntParam(int paramId);
     bool ReadBoolParam(int paramId);
-    int GetModelID() { return ReadIntParam(32); }
-    bool CapCashCore() { return ReadBoolParam(28); }
-    int FirstDrawLine() { return ReadIntParam(27); }
-    bool CapTaxPasswordLock() { return ReadBoolParam(40); }
-    bool CapLastPrintResult() { return ReadBoolParam(50); }
-    bool CapLoadBlockGraphics() { return ReadBoolParam(51); }
-    int MaxCmdLength() { return ReadIntParam(53); }
-    int MaxLineWidth() { return ReadIntParam(55); }
-    bool CapSKNO() { return ReadBoolParam(57); }
-    bool CapFN() { return ReadBoolParam(71); }
-    int FSTableNumber() { return ReadIntParam(72); }
+    int GetModelID() { return ReadIntParam(Ledgra::ModelParam::ModelId); }
+    bool CapCashCore() { return ReadBoolParam(Ledgra::ModelParam::CapCashCore); }
+    int FirstDrawLine() { return ReadIntParam(Ledgra::ModelParam::FirstDrawLine); }
+    bool CapTaxPasswordLock() { return ReadBoolParam(Ledgra::ModelParam::CapTaxPasswordLock); }
+    bool CapLastPrintResult() { return ReadBoolParam(Ledgra::ModelParam::CapLastPrintResult); }
+    bool CapLoadBlockGraphics() { return ReadBoolParam(Ledgra::ModelParam::CapLoadBlockGraphics); }
+    int MaxCmdLength() { return ReadIntParam(Ledgra::ModelParam::MaxCmdLength); }
+    int MaxLineWidth() { return ReadIntParam(Ledgra::ModelParam::MaxLineWidth); }
+    bool CapSKNO() { return ReadBoolParam(Ledgra::ModelParam::CapSKNO); }
+    bool CapFN() { return ReadBoolParam(Ledgra::ModelParam::CapFN); }
+    int FSTableNumber() { return ReadIntParam(Ledgra::ModelParam::FnTable); }
     bool IsModelType2() { return IsModelType2(GetModelID()); }
     static bool IsModelType2(int modelId);
 
@@ -68,7 +70,7 @@ public:
     int GetPrintStringWidth(int font);
     // Font 0: the driver wraps the text. Any other font: the text is cut into
     // lines and pieces of the line width, each printed with up to five
-    // attempts while the device is busy (codes 80 and 75).
+    // attempts while the device is busy (Ledgra::IsPrintingBusy).
     void PrintText(const QString& text, int font);
 };
 

@@ -1,0 +1,268 @@
+#pragma once
+// Facts of the device contract that both ends of the link rely on: the
+// connection types, the baud-rate codes, the model parameters, where the
+// device tables keep what the programs read and write, the tables a model
+// keeps under numbers of its own, the fiscal storage's document types and
+// status codes, the raw key-update command and the announcement port. The
+// programs and the virtual register name them from here, never by number;
+// the tests keep their own literal expectations, so the two ends are still
+// checked against each other from outside.
+
+#include <QByteArray>
+
+namespace Ledgra {
+
+// ConnectionType values.
+namespace Connection {
+enum : int {
+    Serial = 0,
+    // A port of another computer through its driver server; the main window's
+    // caption shows both as DCOM.
+    RemoteServer = 1,
+    RemoteServerDcom = 2,
+    Tcp = 6,
+    // The embedded virtual register: a value of our own above the system's
+    // types.
+    Embedded = 100,
+};
+} // namespace Connection
+
+// ProtocolType values: the programs ask for the standard protocol.
+namespace Protocol {
+enum : int { Standard = 0 };
+} // namespace Protocol
+
+// BaudRate codes: 0..9 stand for 2400 ... 921600 bits per second (the one
+// table is Platform::BaudRateOfCode, beside the tty speeds it needs).
+inline constexpr int kBaudCodeCount = 10;
+// 115200: the rate registers answer at unless set otherwise.
+inline constexpr int kDefaultBaudCode = 6;
+// Bits per second of a code, 0 for another.
+int BaudRateOfCode(int code);
+// The code of a rate in bits per second, -1 for another.
+int BaudCodeOfRate(int bitsPerSecond);
+
+// The register's own interfaces (PortNumber of Get/SetExchangeParam).
+namespace DevicePort {
+enum : int { Rs232 = 0, Bluetooth = 1, Usb = 2, WiFi = 3, TcpSocket = 128 };
+} // namespace DevicePort
+
+// The TCP port a register listens on unless set otherwise (the link table's
+// TCP port, the exchange parameters' TCPPort).
+inline constexpr int kDefaultTcpPort = 7778;
+
+// Model parameters (ModelParamNumber).
+namespace ModelParam {
+enum : int {
+    PrintCharsFont1 = 5,
+    FirstDrawLine = 27,
+    // Cash-core commands; a register that has them also keeps the FFD version
+    // in its technological table.
+    CapCashCore = 28,
+    LastDrawLine = 29,
+    ModelId = 32,
+    CapTaxPasswordLock = 40,
+    CapLastPrintResult = 50,
+    CapLoadBlockGraphics = 51,
+    MaxCmdLength = 53,
+    MaxLineWidth = 55,
+    CapQRCode = 56,
+    CapSKNO = 57,
+    CashierCount = 60,
+    CapFN = 71,
+    // The device numbers of the model-mapped tables (see ModelTableParam).
+    FnTable = 72,
+    OfdTable = 73,
+    EmbeddedTable = 75,
+    CapMarkingCheck = 76,
+};
+} // namespace ModelParam
+
+// Device tables and their fields, by meaning. All of them have one row.
+namespace DeviceTable {
+// A table number is one byte: a scan of every table ends here.
+inline constexpr int kMaxNumber = 255;
+enum : int {
+    Technology = 10,
+    Network = 16,
+    Regional = 17,
+    // The model-mapped tables: the programs call them by these numbers; a
+    // model keeps them under the number its model parameter gives.
+    Fn = 18,
+    Ofd = 19,
+    Link = 21,
+    WiFi = 22,
+    Embedded = 24,
+};
+} // namespace DeviceTable
+
+namespace TechnologyField {
+// A register with cash-core commands reads its FFD version from one field
+// and takes a new one in another.
+enum : int { FFDVersionRead = 4, FFDVersionWrite = 29 };
+} // namespace TechnologyField
+
+namespace NetworkField {
+// Address mode: 0 DHCP, 1 static. The address, gateway, mask and DNS each
+// take four fields, one octet each, from the first one named here.
+enum : int { AddressMode = 1, DhcpState = 2, Address = 3, Gateway = 7, Mask = 11, Dns = 15 };
+// DhcpState once the address is obtained.
+inline constexpr int kDhcpObtained = 10;
+inline constexpr int kAddressDhcp = 0;
+inline constexpr int kAddressStatic = 1;
+} // namespace NetworkField
+
+namespace RegionalField {
+enum : int { FFDMode = 3, FFDVersion = 17, TimeZone = 66 };
+} // namespace RegionalField
+
+// The FFD version as the tables keep it.
+namespace FFDVersion {
+enum : int { V1_0 = 1, V1_05 = 2, V1_1 = 3, V1_2 = 4 };
+} // namespace FFDVersion
+
+// The register's copy of its registration.
+namespace FnField {
+enum : int {
+    KktSerial = 1,
+    Inn = 2,
+    Rnm = 3,
+    FnSerial = 4,
+    TaxType = 5,
+    WorkMode = 6,
+    OfdInn = 12,
+    WorkModeEx = 21,
+    ReasonCodesEx = 22,
+};
+} // namespace FnField
+
+namespace LinkField {
+enum : int {
+    TcpEnabled = 3,
+    TcpPort = 4,
+    WiFiEnabled = 6,
+    WiFiName = 7,
+    WiFiPassword = 8,
+    RndisEnabled = 9,
+};
+} // namespace LinkField
+
+namespace WiFiField {
+// Address mode as in the network table; the others are texts.
+enum : int { AddressMode = 1, Address = 2, Mask = 3, Gateway = 4, Dns = 5 };
+} // namespace WiFiField
+
+namespace EmbeddedField {
+enum : int { AutomatNumber = 1 };
+} // namespace EmbeddedField
+
+// The model parameter that gives the device number of a model-mapped table
+// (the FN, OFD and embedded-equipment tables); 0 for any other table, which
+// lives under its own number.
+constexpr int ModelTableParam(int table) {
+    switch (table) {
+    case DeviceTable::Fn:
+        return ModelParam::FnTable;
+    case DeviceTable::Ofd:
+        return ModelParam::OfdTable;
+    case DeviceTable::Embedded:
+        return ModelParam::EmbeddedTable;
+    default:
+        return 0;
+    }
+}
+
+// TagType: how the value of a fiscal tag is sent.
+namespace TagType {
+enum : int { Byte = 0, VLN = 3, UnixTime = 6, String = 7 };
+} // namespace TagType
+
+// Types of the fiscal storage's documents as the archive gives them (tag
+// 1000, DocumentType of a found document).
+namespace FNDocument {
+enum : int {
+    None = 0,
+    Registration = 1,
+    OpenShift = 2,
+    Receipt = 3,
+    StrictForm = 4,
+    CloseShift = 5,
+    CloseFiscalMode = 6,
+    OperatorConfirmation = 7,
+    Reregistration = 11,
+    CalculationState = 21,
+    CorrectionReceipt = 31,
+    CorrectionStrictForm = 41,
+};
+} // namespace FNDocument
+
+// Codes of the document open in the fiscal storage (FNCurrentDocument).
+namespace FNOpenDocument {
+enum : int {
+    None = 0,
+    Registration = 1,
+    OpenShift = 2,
+    Receipt = 4,
+    CloseShift = 8,
+    CloseFiscalMode = 16,
+    StrictForm = 17,
+    ReregistrationNewFn = 18,
+    Reregistration = 19,
+    CorrectionReceipt = 20,
+    CorrectionStrictForm = 21,
+    CalculationState = 23,
+};
+} // namespace FNOpenDocument
+
+// FNLifeState: one more bit set at each phase of the fiscal storage's life.
+namespace FNLifePhase {
+enum : int {
+    Ready = 0x01,       // set up, waiting for the registration
+    Fiscal = 0x03,      // fiscal mode open
+    Closed = 0x07,      // fiscal mode closed, documents still to transfer
+    Transferred = 0x0F, // every document transferred to the operator
+};
+} // namespace FNLifePhase
+
+// FNOSUSupportStatus: whether the fiscal storage supports the simplified
+// accounting mode and has it on.
+namespace OSUSupport {
+enum : int { Inactive = 0, Active = 1, NotSupported = 255 };
+} // namespace OSUSupport
+
+// RequestDocumentType of FNGetDocumentAsString: which number names the
+// document.
+namespace DocumentRequest {
+enum : int { ByDocumentNumber = 0, ByRegistrationNumber = 1 };
+} // namespace DocumentRequest
+
+// The raw command that updates the marking-code keys: its two command bytes
+// and the fixed access value that must follow them.
+inline QByteArray KeyUpdateCommand() {
+    return QByteArray::fromHex("FEE1");
+}
+inline QByteArray KeyUpdateAccess() {
+    return QByteArray::fromHex("5A3C960F");
+}
+// The whole request: the command bytes followed by the access value.
+inline QByteArray KeyUpdateRequest() {
+    return KeyUpdateCommand() + KeyUpdateAccess();
+}
+// The result of a key update, as the command's first answer byte and as
+// UpdateKeysResultCode: 0 (the answer byte: the number of keys updated, 0..2),
+// one of these, or a fiscal storage error.
+namespace KeyUpdateResult {
+enum : int { NotNeeded = 0xFE, NoLink = 0xFF };
+} // namespace KeyUpdateResult
+// UpdateKeysStatus: two flags, the number of keys updated above them.
+namespace KeyUpdateStatus {
+enum : int { NotDone = 0x01, NotDoneUrgent = 0x02, Flags = 0x03, CountShift = 2 };
+} // namespace KeyUpdateStatus
+// The model whose status reports the key update.
+inline constexpr int kKeyStatusModelId = 254;
+
+// The UDP port registers announce themselves on and the network search
+// listens to.
+inline constexpr quint16 kAnnouncePort = 16327;
+
+} // namespace Ledgra
