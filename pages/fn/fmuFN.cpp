@@ -1,6 +1,7 @@
 #include "pages/fn/fmuFN.h"
 
 #include "driver/BinUtils.h"
+#include "driver/DeviceFacts.h"
 #include "driver/PrinterTypes.h"
 #include "driver/untDriver.h"
 #include "driver/untTexts.h"
@@ -33,11 +34,11 @@ QString NameOf(int value, std::initializer_list<const char*> names) {
 
 QString OSUSupportText(int status) {
     switch (status) {
-    case 0:
+    case Ledgra::OSUSupport::Inactive:
         return Tr("ФН поддерживает ОСУ, функция не активна");
-    case 1:
+    case Ledgra::OSUSupport::Active:
         return Tr("ФН поддерживает ОСУ, функция активна");
-    case 255:
+    case Ledgra::OSUSupport::NotSupported:
         return Tr("ФН не поддерживает ОСУ");
     default:
         return Tr("Неизвестный код ответа");
@@ -52,18 +53,15 @@ QString KeyUpdateAnswerText(quint8 answer) {
         return Tr("Успешно. 1 ключ обновлен");
     case 2:
         return Tr("Успешно. 2 ключа обновлено");
-    case 0xFE:
+    case Ledgra::KeyUpdateResult::NotNeeded:
         return Tr("Ошибка. См. напечатанное.\r\n Либо не поддерживается данной прошивкой,\r\n "
                   "либо ключи уже обновлены");
-    case 0xFF:
+    case Ledgra::KeyUpdateResult::NoLink:
         return Tr("Нет связи с сервером ОКП");
     default:
         return Tr("Неизвестный ответ");
     }
 }
-
-// The key-update command with its fixed access value.
-const TBytes kUpdateKeysCommand = QByteArray::fromHex("FEE15A3C960F");
 
 } // namespace
 
@@ -134,23 +132,25 @@ QString TfmFN::UpdateKeysText(int resultCode, int status) {
     switch (resultCode) {
     case 0:
         text = Tr("ОБНОВЛЕНО КЛЮЧЕЙ: %d, ОШИБОК НЕТ")
-                   .replace(QLatin1String("%d"), QString::number(status >> 2));
+                   .replace(QLatin1String("%d"),
+                            QString::number(status >> Ledgra::KeyUpdateStatus::CountShift));
         break;
-    case 254:
+    case Ledgra::KeyUpdateResult::NotNeeded:
         text = Tr("Обновление не требуется");
         break;
-    case 255:
+    case Ledgra::KeyUpdateResult::NoLink:
         text = Tr("НЕТ СВЯЗИ");
         break;
     default:
         text = GetFNErrorDescription(resultCode);
         break;
     }
-    if (status & 3) {
+    if (status & Ledgra::KeyUpdateStatus::Flags) {
         text += QLatin1Char('\n');
-        text += (status & 2) ? Tr("Обновление ключей проверки не выполнено. Обратитесь в "
-                                  "службу технической поддержки")
-                             : Tr("Обновление ключей проверки не выполнено.");
+        text += (status & Ledgra::KeyUpdateStatus::NotDoneUrgent)
+                    ? Tr("Обновление ключей проверки не выполнено. Обратитесь в "
+                         "службу технической поддержки")
+                    : Tr("Обновление ключей проверки не выполнено.");
     }
     return text;
 }
@@ -343,35 +343,36 @@ void TfmFN::AddFoundDocument() {
         // The extended list tests the bits of WorkModeEx itself.
         FLines.AddWorkModeEx(d.WorkModeEx(), 4);
     };
+    namespace Doc = Ledgra::FNDocument;
     switch (type) {
-    case 1:
+    case Doc::Registration:
         addCommon();
         addRegistration();
         break;
-    case 2:
-    case 5:
+    case Doc::OpenShift:
+    case Doc::CloseShift:
         addCommon();
         FLines.AddLine(Tr("Номер смены"), Num(d.SessionNumber()));
         break;
-    case 3:
-    case 4:
-    case 31:
+    case Doc::Receipt:
+    case Doc::StrictForm:
+    case Doc::CorrectionReceipt:
         addCommon();
         FLines.AddLine(Tr("Тип операции"), Num(d.OperationType()));
         FLines.AddLine(Tr("Сумма операции"), QString::number(d.Summ1().ToDouble(), 'f', 2));
         break;
-    case 6:
+    case Doc::CloseFiscalMode:
         addCommon();
         FLines.AddLine(Tr("ИНН"), d.INN());
         FLines.AddLine(Tr("Рег. номер ККТ"), d.KKTRegistrationNumber());
         break;
-    case 11:
+    case Doc::Reregistration:
         addCommon();
         addRegistration();
         FLines.AddLine(Tr("Код причины перерегистрации"), Num(d.RegistrationReasonCode()));
         FLines.AddRegistrationReasonCodeEx(quint32(d.RegistrationReasonCodeEx()));
         break;
-    case 21:
+    case Doc::CalculationState:
         addCommon();
         FLines.AddLine(Tr("Кол-во неподтвержд. документов"), Num(d.DocumentCount()));
         FLines.AddLine(Tr("Дата 1-го неподтвержд. документа"), DateTimeText(d.Date2(), d.Time2()));
@@ -392,7 +393,7 @@ void TfmFN::btnFNReadFiscalBarcodeClick() {
 void TfmFN::btnUpdateKeysClick() {
     FLines.Clear();
     TBytes answer;
-    Check(Driver().SendCommand(kUpdateKeysCommand, answer));
+    Check(Driver().SendCommand(Ledgra::KeyUpdateRequest(), answer));
     if (answer.isEmpty())
         return;
     FLines.AddText(Tr("Результат обновления ключей ОКП: "));

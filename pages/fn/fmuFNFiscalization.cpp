@@ -2,6 +2,8 @@
 
 #include "common/fmuReasonCodes.h"
 #include "driver/BinUtils.h"
+#include "driver/DeviceFacts.h"
+#include "driver/ResultCodes.h"
 #include "driver/untDriver.h"
 #include "driver/untTexts.h"
 #include "pages/status/untStatusReport.h"
@@ -17,16 +19,9 @@
 
 namespace {
 
-// The register's settings table and its field of the ФФД version; the
-// re-registration table of the extended work mode and the reasons.
-constexpr int kSettingsTable = 17;
-constexpr int kTimeZoneField = 66;
-constexpr int kFFDVersionField = 17;
-constexpr int kReregistrationTable = 18;
-constexpr int kWorkModeExField = 21;
-constexpr int kReasonCodesField = 22;
-constexpr int kOFDINNField = 12;
-constexpr int kAutomatTableParam = 75;
+namespace Table = Ledgra::DeviceTable;
+namespace RegionalField = Ledgra::RegionalField;
+namespace FnField = Ledgra::FnField;
 constexpr int kMinBuildTimeout = 10000;
 
 constexpr const char* kTimeZoneHints[] = {
@@ -252,12 +247,12 @@ bool TfmFNFiscalization::ConfirmOSU() {
     TDriver& d = Driver();
     const int code = d.FNGetOSUSupportStatus();
     QString text;
-    if (code == 55 || code == 51)
+    if (code == int(RC::NotSupported) || code == int(RC::BadParameters))
         text =
             Tr("Текущая прошивка ККТ \r\nне поддерживает следующие параметры: \r\n ККТ в обществ. "
                "питании,\r\n Опт. торговля с организациями и ИП,\r\n ККТ с торговым "
                "автоматом.\r\nПродолжить в любом случае?");
-    else if (d.FNOSUSupportStatus() == 255)
+    else if (d.FNOSUSupportStatus() == Ledgra::OSUSupport::NotSupported)
         text = Tr("ФН не поддерживает ОСУ.\r\nСледующие параметры не поддерживаются:\r\n ККТ в "
                   "обществ. питании,\r\n Опт. торговля с организациями и ИП,\r\n ККТ с торговым "
                   "автоматом.\r\nПродолжить в любом случае?");
@@ -291,7 +286,8 @@ void TfmFNFiscalization::Register(bool reregistration) {
     CheckINN();
     TDriver& d = Driver();
     if (!reregistration && ui->cbTimeZone->currentIndex() >= 0)
-        d.WriteTableInt(kSettingsTable, 1, kTimeZoneField, ui->cbTimeZone->currentIndex() + 1);
+        d.WriteTableInt(Table::Regional, 1, RegionalField::TimeZone,
+                        ui->cbTimeZone->currentIndex() + 1);
 
     FLines.Clear();
     FLines.AddMemoLine(reregistration ? Tr("Сформировать отчет о перерегистрации")
@@ -305,23 +301,24 @@ void TfmFNFiscalization::Register(bool reregistration) {
     d.SetWorkMode(StrToIntChecked(ui->edtWorkMode->text()));
 
     if (ui->chbWorkMode2->isChecked()) {
-        d.SetModelParamNumber(kAutomatTableParam);
+        d.SetModelParamNumber(Ledgra::ModelParam::EmbeddedTable);
         Check(d.ReadModelParamValue());
         const int table = StrToIntChecked(d.ModelParamValue().toString());
         d.SetTableNumber(table);
         d.SetRowNumber(1);
-        d.SetFieldNumber(1);
+        d.SetFieldNumber(Ledgra::EmbeddedField::AutomatNumber);
         d.SetValueOfFieldString(ui->edtAutomatNumber->text());
         Check(d.WriteTable());
     }
 
-    const int table = reregistration ? kReregistrationTable : d.FSTableNumber();
+    const int table = reregistration ? Table::Fn : d.FSTableNumber();
     if (!d.IsModelType2()) {
-        d.WriteTableInt(table, 1, kWorkModeExField, Mask(FWorkModeExBoxes));
-        if (d.ReadTableInt(kSettingsTable, 1, kFFDVersionField) > 2) {
+        d.WriteTableInt(table, 1, FnField::WorkModeEx, Mask(FWorkModeExBoxes));
+        if (d.ReadTableInt(Table::Regional, 1, RegionalField::FFDVersion) >
+            Ledgra::FFDVersion::V1_05) {
             // The 32 reason bits as the field keeps them; bit 31 is a reason.
             const qint64 mask = StrToInt64Checked(ui->edtReasonCodesEx->text());
-            d.WriteTableInt(table, 1, kReasonCodesField, int(quint32(mask)));
+            d.WriteTableInt(table, 1, FnField::ReasonCodesEx, int(quint32(mask)));
         }
     }
 
@@ -350,10 +347,10 @@ void TfmFNFiscalization::ReadBack(bool byNumber) {
         innOFD = d.INNOFD();
         // Older firmware leaves these out of the answer; the FN table has them.
         if (innOFD.isEmpty() && !d.IsModelType2())
-            innOFD = d.ReadTableStr(table, 1, kOFDINNField);
+            innOFD = d.ReadTableStr(table, 1, FnField::OfdInn);
         workModeEx = d.WorkModeEx();
         if (workModeEx == 0 && !d.IsModelType2())
-            workModeEx = d.ReadTableDef(table, 1, kWorkModeExField, 0);
+            workModeEx = d.ReadTableDef(table, 1, FnField::WorkModeEx, 0);
     }
     FLines.AddMemoLine(byNumber ? Tr("Запрос итогов фискализации ФН по номеру")
                                 : Tr("Запрос итогов фискализации ФН"));
@@ -378,7 +375,7 @@ void TfmFNFiscalization::ReadBack(bool byNumber) {
 
 void TfmFNFiscalization::btnFNGetDocumentAsStringClick() {
     TDriver& d = Driver();
-    d.SetRequestDocumentType(1);
+    d.SetRequestDocumentType(Ledgra::DocumentRequest::ByRegistrationNumber);
     d.SetShowTagNumber(true);
     d.SetRegistrationNumber(StrToIntChecked(ui->edtRegistrationNumber->text()));
     const int code = d.FNGetDocumentAsString();

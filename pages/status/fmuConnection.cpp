@@ -1,6 +1,7 @@
 #include "pages/status/fmuConnection.h"
 
 #include "common/RunHandler.h"
+#include "driver/DeviceFacts.h"
 #include "driver/untDriver.h"
 #include "driver/untUtil.h"
 #include "platform/Translation.h"
@@ -11,15 +12,17 @@
 namespace {
 
 constexpr int kComCount = 256;
-constexpr int kTcpSocket = 128;
 
 struct PortNumberItem {
     const char* text;
     int value;
 };
 const PortNumberItem kPortNumbers[] = {
-    {TrNoop("RS-232"), 0}, {TrNoop("Bluetooth"), 1},           {TrNoop("USB"), 2},
-    {TrNoop("WiFi"), 3},   {TrNoop("TCP socket"), kTcpSocket},
+    {TrNoop("RS-232"), Ledgra::DevicePort::Rs232},
+    {TrNoop("Bluetooth"), Ledgra::DevicePort::Bluetooth},
+    {TrNoop("USB"), Ledgra::DevicePort::Usb},
+    {TrNoop("WiFi"), Ledgra::DevicePort::WiFi},
+    {TrNoop("TCP socket"), Ledgra::DevicePort::TcpSocket},
 };
 
 } // namespace
@@ -89,7 +92,7 @@ void TfmConnection::FormShow() {
 }
 
 void TfmConnection::cbPortNumberChange() {
-    const bool tcp = PortNumber() == kTcpSocket;
+    const bool tcp = PortNumber() == Ledgra::DevicePort::TcpSocket;
     const QList<QWidget*> fields{ui->lblTCPPortCode, ui->seTCPPortCode, ui->lblTCPPortReal,
                                  ui->edtTCPPortReal};
     for (QWidget* w : fields)

@@ -1,5 +1,6 @@
 #include "pages/status/fmuDeviceStatus.h"
 
+#include "driver/DeviceFacts.h"
 #include "driver/PrinterTypes.h"
 #include "driver/untDriver.h"
 #include "driver/untTexts.h"
@@ -38,10 +39,10 @@ QString UpdateKeysResultText(int code, int status) {
     switch (code) {
     case 0:
         return Tr("ОБНОВЛЕНО КЛЮЧЕЙ: %d, ОШИБОК НЕТ")
-            .replace(QLatin1String("%d"), Num(status >> 2));
-    case 254:
+            .replace(QLatin1String("%d"), Num(status >> Ledgra::KeyUpdateStatus::CountShift));
+    case Ledgra::KeyUpdateResult::NotNeeded:
         return Tr("Обновление не производилось, потому что не требуется");
-    case 255:
+    case Ledgra::KeyUpdateResult::NoLink:
         return Tr("Нет связи с сервером АС ОКП");
     default:
         return GetFNErrorDescription(code);
@@ -49,9 +50,9 @@ QString UpdateKeysResultText(int code, int status) {
 }
 
 QString UpdateKeysStatusText(int status) {
-    if (status & 2)
+    if (status & Ledgra::KeyUpdateStatus::NotDoneUrgent)
         return Tr("Требуется срочное обновление");
-    if (status & 1)
+    if (status & Ledgra::KeyUpdateStatus::NotDone)
         return Tr("Требуется обновление");
     return QString();
 }
@@ -234,14 +235,15 @@ void TfmDeviceStatus::btnShortEcrStatusClick() {
         AddLine(Tr("Напряжение источника, В"), QLocale().toString(d.PowerSourceVoltage(), 'f', 2));
         AddLine(Tr("Предыдущий режим ККТ"), Num(d.PreviousECRMode()));
         AddLine(Tr("Температура ТПГ"), Num(d.PrinterHeadTemperature()));
-        if (d.GetModelID() == 254) {
+        if (d.GetModelID() == Ledgra::kKeyStatusModelId) {
             const int code = d.UpdateKeysResultCode();
             const int status = d.UpdateKeysStatus();
             AddLine(Tr("Код ошибки при обновлении ключей"),
                     Num(code) + QStringLiteral(", ") + UpdateKeysResultText(code, status));
             AddLine(Tr("Статус обновления ключей"),
                     Num(status) + QStringLiteral(", ") + UpdateKeysStatusText(status));
-            AddLine(Tr("Кол-во обновленных ключей"), Num(status >> 2));
+            AddLine(Tr("Кол-во обновленных ключей"),
+                    Num(status >> Ledgra::KeyUpdateStatus::CountShift));
         }
         if (d.CapLastPrintResult())
             AddLine(Tr("Результат последней печати"), Num(d.LastPrintResult()));

@@ -1,6 +1,8 @@
 #include "pages/status/fmuFullStatus.h"
 
 #include "common/RunHandler.h"
+#include "driver/DeviceFacts.h"
+#include "driver/ResultCodes.h"
 #include "driver/untDriver.h"
 #include "driver/untTexts.h"
 #include "driver/untUtil.h"
@@ -20,9 +22,6 @@ constexpr int kBoolWidth = 33;
 constexpr int kSeparatorWidth = 52;
 constexpr int kRegisterNameWidth = 44;
 constexpr int kRegisterCount = 256;
-// The answer to a table number past the last table.
-constexpr int kNoSuchTable = 93;
-constexpr int kCapCashCoreParam = 28;
 
 } // namespace
 
@@ -82,7 +81,7 @@ void TfmFullStatus::AddFullStatus() {
     TDriver& d = Driver();
     Check2(d.GetDeviceMetrics());
     Check2(d.GetECRStatus());
-    d.SetModelParamNumber(kCapCashCoreParam);
+    d.SetModelParamNumber(Ledgra::ModelParam::CapCashCore);
     Check2(d.ReadModelParamValue());
     const QVariant cashCoreValue = d.ModelParamValue();
     const bool cashCore = cashCoreValue.typeId() == QMetaType::Bool && cashCoreValue.toBool();
@@ -174,11 +173,12 @@ void TfmFullStatus::AddDeviceMetrics() {
     FLines.AddText(Tr(" Модель устройства   : ") + Num(d.UModel()));
 }
 
+// The tables are read in turn until the register answers that there is no such table.
 void TfmFullStatus::AddTables() {
     FLines.AddHeader(Tr(" ТАБЛИЦЫ:"));
     for (int number = 1;; ++number) {
         const int code = AddTable(number);
-        if (code == kNoSuchTable)
+        if (code == int(RC::NoSuchTable))
             return;
         Check(code);
     }

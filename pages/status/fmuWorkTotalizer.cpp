@@ -1,5 +1,6 @@
 #include "pages/status/fmuWorkTotalizer.h"
 
+#include "driver/ResultCodes.h"
 #include "driver/untDriver.h"
 #include "pages/status/untStatusReport.h"
 #include "platform/Translation.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr int kNameWidth = 50;
 constexpr int kRegisterCount = 256;
 // The answer past the last operation register: the list simply ends.
-constexpr int kNoMoreRegisters = 51;
+constexpr int kNoMoreRegisters = int(RC::BadParameters);
 
 // A 32-bit counter kept in two 16-bit operation registers, low half first.
 struct RegisterPair {
