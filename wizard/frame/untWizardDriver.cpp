@@ -1,5 +1,7 @@
 #include "wizard/frame/untWizardDriver.h"
 
+#include "driver/DeviceFacts.h"
+#include "driver/ResultCodes.h"
 #include "platform/ComponentFactory.h"
 #include "platform/LedgraErrors.h"
 
@@ -18,16 +20,6 @@ QMutex& InstanceLock() {
 std::shared_ptr<TLedgra>& Instance() {
     static std::shared_ptr<TLedgra> d;
     return d;
-}
-
-constexpr int kNoSuchField = 93;
-constexpr int kBusyCodes[] = {80, 75};
-
-bool IsBusy(int code) {
-    for (int c : kBusyCodes)
-        if (c == code)
-            return true;
-    return false;
 }
 
 void SelectCell(TLedgra& d, int table, int row, int field) {
@@ -82,20 +74,9 @@ void CheckResult(int code) {
 }
 
 int MapTableNumber(int table) {
-    int param = 0;
-    switch (table) {
-    case 18:
-        param = 72;
-        break;
-    case 19:
-        param = 73;
-        break;
-    case 24:
-        param = 75;
-        break;
-    default:
+    const int param = Ledgra::ModelTableParam(table);
+    if (param == 0)
         return table;
-    }
     TLedgra& d = WizardDriver();
     d.SetModelParamNumber(param);
     CheckResult(d.ReadModelParamValue());
@@ -139,7 +120,7 @@ int TableReadInt(int table, int row, int field) {
 
 QString TableReadStrOpt(int table, int row, int field) {
     const int code = ReadCell(table, row, field);
-    if (code == kNoSuchField)
+    if (code == int(RC::NoSuchTable))
         return {};
     CheckResult(code);
     return WizardDriver().ValueOfFieldString();
@@ -147,7 +128,7 @@ QString TableReadStrOpt(int table, int row, int field) {
 
 int TableReadIntOpt(int table, int row, int field) {
     const int code = ReadCell(table, row, field);
-    if (code == kNoSuchField)
+    if (code == int(RC::NoSuchTable))
         return 0;
     CheckResult(code);
     return WizardDriver().ValueOfFieldInteger();
@@ -156,7 +137,7 @@ int TableReadIntOpt(int table, int row, int field) {
 bool AltTableLayout() {
     TLedgra& d = WizardDriver();
     CheckResult(d.GetDeviceMetrics());
-    d.SetModelParamNumber(28);
+    d.SetModelParamNumber(Ledgra::ModelParam::CapCashCore);
     d.ReadModelParamValue(); // a register without the parameter has the usual layout
     return d.ModelParamValue().toBool();
 }
@@ -168,17 +149,22 @@ bool IsModel19() {
 }
 
 int ReadFFDVersion() {
-    return AltTableLayout() ? TableReadInt(10, 1, 4) : TableReadInt(17, 1, 17);
+    using namespace Ledgra;
+    return AltTableLayout()
+               ? TableReadInt(DeviceTable::Technology, 1, TechnologyField::FFDVersionRead)
+               : TableReadInt(DeviceTable::Regional, 1, RegionalField::FFDVersion);
 }
 
 void WriteFFDVersion(int version) {
+    using namespace Ledgra;
     if (AltTableLayout()) {
-        TableWriteInt(10, 1, 29, version == 1 ? 0 : version);
+        TableWriteInt(DeviceTable::Technology, 1, TechnologyField::FFDVersionWrite,
+                      version == FFDVersion::V1_0 ? 0 : version);
         return;
     }
-    TableWriteInt(17, 1, 17, version);
+    TableWriteInt(DeviceTable::Regional, 1, RegionalField::FFDVersion, version);
     if (version > 0)
-        TableWriteInt(17, 1, 3, 2);
+        TableWriteInt(DeviceTable::Regional, 1, RegionalField::FFDMode, 2);
 }
 
 void CallWithBusyRetry(const std::function<int()>& call, int limitMs) {
@@ -187,7 +173,7 @@ void CallWithBusyRetry(const std::function<int()>& call, int limitMs) {
     int code = call();
     const bool onWindowThread = QCoreApplication::instance() &&
                                 QThread::currentThread() == QCoreApplication::instance()->thread();
-    while (IsBusy(code) && elapsed.elapsed() < limitMs) {
+    while (Ledgra::IsPrintingBusy(code) && elapsed.elapsed() < limitMs) {
         // The register is busy: wait without freezing the window.
         QElapsedTimer pause;
         pause.start();
@@ -205,7 +191,7 @@ void TagSendStr(int tag, const QString& text) {
     TLedgra& d = WizardDriver();
     d.SetTagNumber(tag);
     d.SetTagValueStr(text);
-    d.SetTagType(7);
+    d.SetTagType(Ledgra::TagType::String);
     CallWithBusyRetry([&d] { return d.FNSendTag(); });
 }
 
@@ -213,7 +199,7 @@ void TagSendByte(int tag, int value) {
     TLedgra& d = WizardDriver();
     d.SetTagNumber(tag);
     d.SetTagValueInt(value);
-    d.SetTagType(0);
+    d.SetTagType(Ledgra::TagType::Byte);
     CallWithBusyRetry([&d] { return d.FNSendTag(); });
 }
 

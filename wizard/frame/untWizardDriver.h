@@ -23,8 +23,8 @@ std::shared_ptr<TLedgra> WizardDriverRef();
 // 0 does nothing; any other code raises "Ошибка <code>, <description>".
 void CheckResult(int code);
 
-// Tables 18, 19 and 24 live under model-specific numbers (model parameters
-// 72, 73 and 75); any other number is used as given.
+// The model-mapped tables (Ledgra::ModelTableParam) live under the numbers
+// their model parameters give; any other number is used as given.
 int MapTableNumber(int table);
 void TableWriteStr(int table, int row, int field, const QString& text);
 // Writes the decimal text into a text field, the number into a number field.
@@ -32,8 +32,8 @@ void TableWriteInt(int table, int row, int field, int value);
 void TableWriteIntRaw(int table, int field, int value);
 QString TableReadStr(int table, int row, int field);
 int TableReadInt(int table, int row, int field);
-// As the two above, but a field the register answers with 93 reads as empty
-// text or 0.
+// As the two above, but a field the register answers with RC::NoSuchTable
+// reads as empty text or 0.
 QString TableReadStrOpt(int table, int row, int field);
 int TableReadIntOpt(int table, int row, int field);
 
@@ -45,9 +45,9 @@ void WriteFFDVersion(int version);
 void TagSendStr(int tag, const QString& text);
 void TagSendByte(int tag, int value);
 
-// Calls the method again while the register answers busy (80 or 75), 50 ms
-// apart and keeping the window alive, for at most kBusyRetryLimitMs; the last
-// answer goes through CheckResult.
+// Calls the method again while the register answers busy
+// (Ledgra::IsPrintingBusy), 50 ms apart and keeping the window alive, for at most
+// kBusyRetryLimitMs; the last answer goes through CheckResult.
 inline constexpr int kBusyRetryLimitMs = 60000;
 void CallWithBusyRetry(const std::function<int()>& call, int limitMs = kBusyRetryLimitMs);
 void FNBeginRegistrationReportRetry();

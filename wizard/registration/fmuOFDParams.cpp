@@ -1,6 +1,7 @@
 #include "wizard/registration/fmuOFDParams.h"
 
 #include "common/RunHandler.h"
+#include "driver/DeviceFacts.h"
 #include "driver/untTexts.h"
 #include "platform/LedgraErrors.h"
 #include "wizard/frame/untController.h"
@@ -16,7 +17,6 @@
 #include <QScopeGuard>
 
 namespace {
-constexpr int kFFD12 = 4;
 
 bool Blank(const QLineEdit* edit) {
     return edit->text().trimmed().isEmpty();
@@ -88,7 +88,7 @@ void TfmOFDParams::OnShow() {
 void TfmOFDParams::FillFields() {
     const TController& c = Controller();
     const TRegParams& r = c.RegParams;
-    const bool km = r.FFD == kFFD12;
+    const bool km = r.FFD == Ledgra::FFDVersion::V1_2;
     SetEditEnabled(ui->edtOFDServer, r.OFDEnabled);
     SetEditEnabled(ui->edtOFDPort, r.OFDEnabled);
     for (QLabel* label : {ui->lblServerKM, ui->lblPortKM})
@@ -177,7 +177,7 @@ void TfmOFDParams::Next() {
             throw EError(QString::fromUtf8("Исправьте URL налогового органа"));
     }
 
-    if (r.FFD == kFFD12) {
+    if (r.FFD == Ledgra::FFDVersion::V1_2) {
         Require(!Blank(ui->edtServerKM), "Сервер KM");
         Require(!Blank(ui->edtPortKM), "Порт сервера KM");
     }

@@ -1,6 +1,7 @@
 #include "wizard/registration/fmuSelectWorkType.h"
 
 #include "common/RunHandler.h"
+#include "driver/DeviceFacts.h"
 #include "platform/LedgraErrors.h"
 #include "wizard/frame/untController.h"
 #include "wizard/frame/untWizardDriver.h"
@@ -40,7 +41,6 @@ const TJob kJobs[] = {
     {"Настройка связи с ОФД", TFlag::Keep, TFlag::Keep, true, "TfmOFDParams", nullptr},
 };
 constexpr int kAlwaysOffered = 5;
-constexpr int kOFDTableParam = 73;
 
 void Apply(TFlag flag, bool& target) {
     if (flag != TFlag::Keep)
@@ -73,7 +73,7 @@ void TfmSelectWorkType::OnShow() {
 
     TLedgra& d = WizardDriver();
     auto endConnection = qScopeGuard([&d] { d.Disconnect(); });
-    d.SetModelParamNumber(kOFDTableParam);
+    d.SetModelParamNumber(Ledgra::ModelParam::OfdTable);
     CheckResult(d.ReadModelParamValue());
     c.RegParams.OFDEnabled = false;
     if (d.ModelParamValue().toInt() > 0) {

@@ -6,6 +6,8 @@
 
 #include "ui_fmuEthernetParams.h"
 
+using namespace Ledgra;
+
 using namespace NetSteps;
 
 TfmEthernetParams::TfmEthernetParams(QWidget* parent)
@@ -25,9 +27,10 @@ void TfmEthernetParams::UpdateDHCP() {
 
 void TfmEthernetParams::OnShow() {
     TDisconnectGuard disconnect;
-    ui->chkDHCP->setChecked(TableReadInt(kNetTable, 1, kNetMode) == 0);
+    ui->chkDHCP->setChecked(TableReadInt(DeviceTable::Network, 1, NetworkField::AddressMode) ==
+                            NetworkField::kAddressDhcp);
     LoadAddressEdits(AddressEdits(ui.get()));
-    ui->edtPort->setText(QString::number(TableReadInt(kLinkTable, 1, kLinkPort)));
+    ui->edtPort->setText(QString::number(TableReadInt(DeviceTable::Link, 1, LinkField::TcpPort)));
 }
 
 void TfmEthernetParams::Next() {
@@ -41,20 +44,22 @@ void TfmEthernetParams::Next() {
     TController& c = Controller();
     {
         TDisconnectGuard disconnect;
-        TableWriteInt(kLinkTable, 1, kLinkTcp, 1);
-        TableWriteInt(kLinkTable, 1, kLinkWiFi, 0);
+        TableWriteInt(DeviceTable::Link, 1, LinkField::TcpEnabled, 1);
+        TableWriteInt(DeviceTable::Link, 1, LinkField::WiFiEnabled, 0);
         if (dhcp) {
-            TableWriteInt(kNetTable, 1, kNetMode, 0);
+            TableWriteInt(DeviceTable::Network, 1, NetworkField::AddressMode,
+                          NetworkField::kAddressDhcp);
             c.DHCP = true;
         } else {
-            TableWriteInt(kNetTable, 1, kNetMode, 1);
+            TableWriteInt(DeviceTable::Network, 1, NetworkField::AddressMode,
+                          NetworkField::kAddressStatic);
             WriteStaticAddress(address);
             c.DHCP = false;
             c.IP = address.text;
             c.TCPPort = port;
         }
-        TableWriteInt(kLinkTable, 1, kLinkPort, port);
-        TableWriteInt(kLinkTable, 1, kLinkRNDIS, 0);
+        TableWriteInt(DeviceTable::Link, 1, LinkField::TcpPort, port);
+        TableWriteInt(DeviceTable::Link, 1, LinkField::RndisEnabled, 0);
     }
     c.SetNextPage("TfmCheckEthernet");
     ShowInfo(this, QStringLiteral("Настройки Ethernet успешно записаны.\r\nПерезагрузите "

@@ -6,6 +6,8 @@
 
 #include "ui_fmuRNDISParams.h"
 
+using namespace Ledgra;
+
 using namespace NetSteps;
 
 TfmRNDISParams::TfmRNDISParams(QWidget* parent)
@@ -21,7 +23,8 @@ void TfmRNDISParams::OnShow() {
     {
         TDisconnectGuard disconnect;
         LoadAddressEdits(AddressEdits(ui.get()));
-        ui->edtPort->setText(QString::number(TableReadInt(kLinkTable, 1, kLinkPort)));
+        ui->edtPort->setText(
+            QString::number(TableReadInt(DeviceTable::Link, 1, LinkField::TcpPort)));
     }
     ui->edtIP->setFocus();
 }
@@ -33,12 +36,13 @@ void TfmRNDISParams::Next() {
     TController& c = Controller();
     {
         TDisconnectGuard disconnect;
-        TableWriteInt(kLinkTable, 1, kLinkTcp, 1);
-        TableWriteInt(kLinkTable, 1, kLinkWiFi, 0);
-        TableWriteInt(kNetTable, 1, kNetMode, 1);
+        TableWriteInt(DeviceTable::Link, 1, LinkField::TcpEnabled, 1);
+        TableWriteInt(DeviceTable::Link, 1, LinkField::WiFiEnabled, 0);
+        TableWriteInt(DeviceTable::Network, 1, NetworkField::AddressMode,
+                      NetworkField::kAddressStatic);
         WriteStaticAddress(address);
-        TableWriteInt(kLinkTable, 1, kLinkPort, port);
-        TableWriteInt(kLinkTable, 1, kLinkRNDIS, 1);
+        TableWriteInt(DeviceTable::Link, 1, LinkField::TcpPort, port);
+        TableWriteInt(DeviceTable::Link, 1, LinkField::RndisEnabled, 1);
         c.IP = address.text;
         c.TCPPort = port;
     }

@@ -1,6 +1,7 @@
 #include "wizard/search/fmuSearchDevice.h"
 
 #include "common/RunHandler.h"
+#include "driver/DeviceFacts.h"
 #include "platform/LedgraErrors.h"
 #include "wizard/frame/untController.h"
 #include "wizard/frame/untWizardDriver.h"
@@ -151,8 +152,8 @@ void TfmSearchDevice::Next() {
 
     Controller().KKTName = found->GetName();
     Controller().KKTSN = found->GetSerial();
-    d.SetConnectionType(0);
-    d.SetProtocolType(0);
+    d.SetConnectionType(Ledgra::Connection::Serial);
+    d.SetProtocolType(Ledgra::Protocol::Standard);
     d.SetComNumber(port);
     d.SetBaudRate(TLedgraBaudrate::ToCode(found->GetParams().Baudrate));
     d.SetTimeout(kConnectTimeoutMs);

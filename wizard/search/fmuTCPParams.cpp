@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kTcpConnectionType = 6;
 constexpr int kTcpConnectionTimeoutMs = 2000;
 constexpr int kMaxTcpPort = 65535;
 
@@ -82,7 +81,7 @@ void TfmTCPParams::OnShow() {
         ui->Animate->hide();
         ui->lblInfo->setText(
             QStringLiteral("Поиск ККТ в сети недоступен: порт %1 занят другой программой")
-                .arg(TTCPDeviceSearch::kAnnouncePort));
+                .arg(Ledgra::kAnnouncePort));
     }
 }
 
@@ -122,8 +121,8 @@ void TfmTCPParams::btnCheckClick() {
         TLedgra& d;
         ~TDisconnect() { d.Disconnect(); }
     } disconnect{d};
-    d.SetConnectionType(kTcpConnectionType);
-    d.SetProtocolType(0);
+    d.SetConnectionType(Ledgra::Connection::Tcp);
+    d.SetProtocolType(Ledgra::Protocol::Standard);
     d.SetComputerName(address);
     d.SetUseIPAddress(false);
     d.SetTCPPort(port);

@@ -3,6 +3,7 @@
 // typed or taken from the registers that announce themselves on the local
 // network, and a connection test that must pass before Next.
 
+#include "driver/DeviceFacts.h"
 #include "wizard/frame/ParamPage.h"
 
 #include <memory>
@@ -17,7 +18,7 @@ class TfmTCPParams : public TParamPage {
     Q_OBJECT
 public:
     // `announcePort` other than the default serves tests.
-    explicit TfmTCPParams(QWidget* parent = nullptr, quint16 announcePort = 16327);
+    explicit TfmTCPParams(QWidget* parent = nullptr, quint16 announcePort = Ledgra::kAnnouncePort);
     ~TfmTCPParams() override;
 
     void OnShow() override;

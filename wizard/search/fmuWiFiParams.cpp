@@ -6,6 +6,8 @@
 
 #include "ui_fmuWiFiParams.h"
 
+using namespace Ledgra;
+
 using namespace NetSteps;
 
 TfmWiFiParams::TfmWiFiParams(QWidget* parent)
@@ -25,14 +27,15 @@ void TfmWiFiParams::UpdateDHCP() {
 
 void TfmWiFiParams::OnShow() {
     TDisconnectGuard disconnect;
-    ui->edtWiFiName->setText(TableReadStr(kLinkTable, 1, kLinkWiFiName));
-    ui->edtWiFiPassword->setText(TableReadStr(kLinkTable, 1, kLinkWiFiPassword));
-    ui->chkDHCP->setChecked(TableReadInt(kWiFiTable, 1, kWiFiMode) == 0);
-    ui->edtIP->setText(TableReadStr(kWiFiTable, 1, kWiFiAddress));
-    ui->edtMask->setText(TableReadStr(kWiFiTable, 1, kWiFiMask));
-    ui->edtGateway->setText(TableReadStr(kWiFiTable, 1, kWiFiGateway));
-    ui->edtDNS->setText(TableReadStr(kWiFiTable, 1, kWiFiDns));
-    ui->edtPort->setText(QString::number(TableReadInt(kLinkTable, 1, kLinkPort)));
+    ui->edtWiFiName->setText(TableReadStr(DeviceTable::Link, 1, LinkField::WiFiName));
+    ui->edtWiFiPassword->setText(TableReadStr(DeviceTable::Link, 1, LinkField::WiFiPassword));
+    ui->chkDHCP->setChecked(TableReadInt(DeviceTable::WiFi, 1, WiFiField::AddressMode) ==
+                            NetworkField::kAddressDhcp);
+    ui->edtIP->setText(TableReadStr(DeviceTable::WiFi, 1, WiFiField::Address));
+    ui->edtMask->setText(TableReadStr(DeviceTable::WiFi, 1, WiFiField::Mask));
+    ui->edtGateway->setText(TableReadStr(DeviceTable::WiFi, 1, WiFiField::Gateway));
+    ui->edtDNS->setText(TableReadStr(DeviceTable::WiFi, 1, WiFiField::Dns));
+    ui->edtPort->setText(QString::number(TableReadInt(DeviceTable::Link, 1, LinkField::TcpPort)));
 }
 
 void TfmWiFiParams::Next() {
@@ -49,21 +52,23 @@ void TfmWiFiParams::Next() {
 
     {
         TDisconnectGuard disconnect;
-        TableWriteInt(kLinkTable, 1, kLinkTcp, 1);
-        TableWriteInt(kLinkTable, 1, kLinkWiFi, 1);
-        TableWriteStr(kLinkTable, 1, kLinkWiFiName, ui->edtWiFiName->text());
-        TableWriteStr(kLinkTable, 1, kLinkWiFiPassword, ui->edtWiFiPassword->text());
+        TableWriteInt(DeviceTable::Link, 1, LinkField::TcpEnabled, 1);
+        TableWriteInt(DeviceTable::Link, 1, LinkField::WiFiEnabled, 1);
+        TableWriteStr(DeviceTable::Link, 1, LinkField::WiFiName, ui->edtWiFiName->text());
+        TableWriteStr(DeviceTable::Link, 1, LinkField::WiFiPassword, ui->edtWiFiPassword->text());
         if (dhcp) {
-            TableWriteInt(kWiFiTable, 1, kWiFiMode, 0);
+            TableWriteInt(DeviceTable::WiFi, 1, WiFiField::AddressMode, NetworkField::kAddressDhcp);
         } else {
-            TableWriteInt(kWiFiTable, 1, kWiFiMode, 1);
-            TableWriteStr(kWiFiTable, 1, kWiFiAddress, ui->edtIP->text().trimmed());
-            TableWriteStr(kWiFiTable, 1, kWiFiMask, ui->edtMask->text().trimmed());
-            TableWriteStr(kWiFiTable, 1, kWiFiGateway, ui->edtGateway->text().trimmed());
-            TableWriteStr(kWiFiTable, 1, kWiFiDns, ui->edtDNS->text().trimmed());
+            TableWriteInt(DeviceTable::WiFi, 1, WiFiField::AddressMode,
+                          NetworkField::kAddressStatic);
+            TableWriteStr(DeviceTable::WiFi, 1, WiFiField::Address, ui->edtIP->text().trimmed());
+            TableWriteStr(DeviceTable::WiFi, 1, WiFiField::Mask, ui->edtMask->text().trimmed());
+            TableWriteStr(DeviceTable::WiFi, 1, WiFiField::Gateway,
+                          ui->edtGateway->text().trimmed());
+            TableWriteStr(DeviceTable::WiFi, 1, WiFiField::Dns, ui->edtDNS->text().trimmed());
         }
-        TableWriteInt(kLinkTable, 1, kLinkRNDIS, 0);
-        TableWriteInt(kLinkTable, 1, kLinkPort, port);
+        TableWriteInt(DeviceTable::Link, 1, LinkField::RndisEnabled, 0);
+        TableWriteInt(DeviceTable::Link, 1, LinkField::TcpPort, port);
     }
     // No link check follows WiFi: the operator goes on to the documents still
     // waiting for the operator's server.

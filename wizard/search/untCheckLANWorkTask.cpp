@@ -1,6 +1,7 @@
 #include "wizard/search/untCheckLANWorkTask.h"
 
 #include "common/RunHandler.h"
+#include "driver/DeviceFacts.h"
 #include "platform/ComponentFactory.h"
 #include "wizard/frame/untController.h"
 #include "wizard/frame/untWizardDriver.h"
@@ -8,14 +9,9 @@
 #include <QThread>
 #include <cstdlib>
 
+using namespace Ledgra;
+
 namespace {
-
-constexpr int kTcpConnection = 6;
-
-// Table 16 row 1: address mode, DHCP state, the address octets; table 21
-// row 1 field 4: the TCP port.
-constexpr int kNetTable = 16, kNetMode = 1, kNetDhcpState = 2, kNetAddress = 3;
-constexpr int kLinkTable = 21, kLinkTcpPort = 4;
 
 struct TEndpoint {
     QString address;
@@ -65,34 +61,35 @@ void TCheckLANWorkTask::Check() {
     if (c.IsRNDIS) {
         ep = {c.IP, c.TCPPort};
     } else {
-        if (TableReadInt(kNetTable, 1, kNetMode) == 0) {
+        if (TableReadInt(DeviceTable::Network, 1, NetworkField::AddressMode) ==
+            NetworkField::kAddressDhcp) {
             s.SetText(QStringLiteral("Ожидание получения IP адреса..."));
             const quint32 first = TTaskState::CurrentTick();
             int state = 0;
             for (;;) {
-                state = TableReadInt(kNetTable, 1, kNetDhcpState);
+                state = TableReadInt(DeviceTable::Network, 1, NetworkField::DhcpState);
                 s.CheckStopFlag();
-                if (state == kDhcpObtained)
+                if (state == NetworkField::kDhcpObtained)
                     break;
                 const qint32 passed = qint32(TTaskState::CurrentTick() - first);
                 if (std::abs(passed) > kDhcpTimeoutMs)
                     break;
                 QThread::msleep(kDhcpPollMs);
             }
-            if (state != kDhcpObtained)
+            if (state != NetworkField::kDhcpObtained)
                 throw EError(QStringLiteral("Не удается получить IP по DHCP ") +
                              QString::number(state));
         }
         s.StepProgress(1);
         int octets[4];
         for (int i = 0; i < 4; ++i)
-            octets[i] = TableReadInt(kNetTable, 1, kNetAddress + i);
+            octets[i] = TableReadInt(DeviceTable::Network, 1, NetworkField::Address + i);
         ep.address = QStringLiteral("%1.%2.%3.%4")
                          .arg(octets[0])
                          .arg(octets[1])
                          .arg(octets[2])
                          .arg(octets[3]);
-        ep.port = TableReadInt(kLinkTable, 1, kLinkTcpPort);
+        ep.port = TableReadInt(DeviceTable::Link, 1, LinkField::TcpPort);
     }
 
     s.SetText(QStringLiteral("Подключение по сети... ") + ep.address + QStringLiteral(": ") +
@@ -101,7 +98,7 @@ void TCheckLANWorkTask::Check() {
 
     {
         TProbe probe;
-        probe->SetConnectionType(kTcpConnection);
+        probe->SetConnectionType(Connection::Tcp);
         // The object's saved settings may prefer their own IP address over
         // the name: the register's address must be the one dialled.
         probe->SetUseIPAddress(false);

@@ -15,7 +15,6 @@ public:
     // How long the DHCP wait lasts and how often it reads the state.
     static constexpr int kDhcpTimeoutMs = 60000;
     static constexpr int kDhcpPollMs = 50;
-    static constexpr int kDhcpObtained = 10;
     static constexpr int kConnectTimeoutMs = 10000;
 
 private:

@@ -1,17 +1,22 @@
 #include "wizard/search/untLedgraSearchDevice.h"
 
+#include "driver/DeviceFacts.h"
 #include "platform/ComponentFactory.h"
 #include "platform/LedgraErrors.h"
-#include "platform/SerialPorts.h"
 
 namespace {
 
-constexpr int kMaxBaudCode = 9;
-constexpr int kDefaultBaudCode = 6; // 115200
+// The order the rates are tried in, by their codes: the usual rates of
+// registers first (115200, 4800, 230400, 460800, 921600, 57600, 19200, 9600,
+// 38400, 2400).
+constexpr int kSearchBaudCodes[] = {Ledgra::kDefaultBaudCode, 1, 7, 8, 9, 5, 3, 2, 4, 0};
 
-// The order the rates are tried in: the usual rates of registers first.
-const std::vector<int> kSearchBaudrates = {115200, 4800,  230400, 460800, 921600,
-                                           57600,  19200, 9600,   38400,  2400};
+std::vector<int> SearchBaudrates() {
+    std::vector<int> rates;
+    for (int code : kSearchBaudCodes)
+        rates.push_back(Ledgra::BaudRateOfCode(code));
+    return rates;
+}
 
 constexpr int kProbeTimeoutMs = 1000;
 constexpr int kProbeSearchTimeoutMs = 600;
@@ -24,21 +29,19 @@ QString CodeText(int code, const QString& description) {
 } // namespace
 
 int TLedgraBaudrate::ToCode(int baudrate) {
-    for (int code = 0; code <= kMaxBaudCode; ++code)
-        if (Platform::BaudRateOfCode(code) == baudrate)
-            return code;
-    return kDefaultBaudCode;
+    const int code = Ledgra::BaudCodeOfRate(baudrate);
+    return code >= 0 ? code : Ledgra::kDefaultBaudCode;
 }
 
 int TLedgraBaudrate::ToBaudrate(int code) {
-    const int rate = Platform::BaudRateOfCode(code);
-    return rate != 0 ? rate : Platform::BaudRateOfCode(kDefaultBaudCode);
+    const int rate = Ledgra::BaudRateOfCode(code);
+    return rate != 0 ? rate : Ledgra::BaudRateOfCode(Ledgra::kDefaultBaudCode);
 }
 
 TLedgraSearchDevice::TLedgraSearchDevice() : TLedgraSearchDevice(Platform::CreateComponent()) {}
 
 TLedgraSearchDevice::TLedgraSearchDevice(ILedgraPtr device)
-    : FBaudrates(kSearchBaudrates), FDevice(std::make_unique<TLedgraDevice>(std::move(device))) {
+    : FBaudrates(SearchBaudrates()), FDevice(std::make_unique<TLedgraDevice>(std::move(device))) {
     FDevice->SetOFDExchangeSuspended(true);
     FParams.Timeout = kDefaultTimeoutMs;
 }
@@ -58,8 +61,8 @@ void TLedgraSearchDevice::SetParams(const TSearchParamsRec& params) {
     d.Disconnect();
     d.SetPortNumber(params.PortNumber);
     d.SetTimeout(params.Timeout);
-    d.SetConnectionType(0);
-    d.SetProtocolType(0);
+    d.SetConnectionType(Ledgra::Connection::Serial);
+    d.SetProtocolType(Ledgra::Protocol::Standard);
 }
 
 TSearchParamsRec TLedgraSearchDevice::GetParams() const {
@@ -150,8 +153,8 @@ void TLedgraSearchDevice::TryRate(int baudrate) {
 
     TLedgraDevice& d = *FDevice;
     d.Disconnect();
-    d.SetConnectionType(0);
-    d.SetProtocolType(0);
+    d.SetConnectionType(Ledgra::Connection::Serial);
+    d.SetProtocolType(Ledgra::Protocol::Standard);
     d.SetComNumber(GetParams().PortNumber);
     d.SetTimeout(kProbeTimeoutMs);
     d.SetSearchTimeout(kProbeSearchTimeoutMs);

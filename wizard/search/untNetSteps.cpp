@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+using namespace Ledgra;
+
 namespace NetSteps {
 
 namespace {
@@ -70,13 +72,13 @@ int CheckedPort(const QLineEdit* edit, const QLabel* label) {
 QString ReadAddress(int firstField) {
     int o[4];
     for (int i = 0; i < 4; ++i)
-        o[i] = TableReadInt(kNetTable, 1, firstField + i);
+        o[i] = TableReadInt(DeviceTable::Network, 1, firstField + i);
     return QStringLiteral("%1.%2.%3.%4").arg(o[0]).arg(o[1]).arg(o[2]).arg(o[3]);
 }
 
 void WriteAddress(int firstField, const TOctets& octets) {
     for (int i = 0; i < 4; ++i)
-        TableWriteInt(kNetTable, 1, firstField + i, octets[size_t(i)]);
+        TableWriteInt(DeviceTable::Network, 1, firstField + i, octets[size_t(i)]);
 }
 
 void SetupAddressEdits(const TAddressEdits& e) {
@@ -91,10 +93,10 @@ void EnableAddressEdits(const TAddressEdits& e, bool enable) {
 }
 
 void LoadAddressEdits(const TAddressEdits& e) {
-    e.ip->setText(ReadAddress(kAddressField));
-    e.gateway->setText(ReadAddress(kGatewayField));
-    e.mask->setText(ReadAddress(kMaskField));
-    e.dns->setText(ReadAddress(kDnsField));
+    e.ip->setText(ReadAddress(NetworkField::Address));
+    e.gateway->setText(ReadAddress(NetworkField::Gateway));
+    e.mask->setText(ReadAddress(NetworkField::Mask));
+    e.dns->setText(ReadAddress(NetworkField::Dns));
 }
 
 TStaticAddress CheckedStaticAddress(const TAddressEdits& e) {
@@ -107,9 +109,9 @@ TStaticAddress CheckedStaticAddress(const TAddressEdits& e) {
 }
 
 void WriteStaticAddress(const TStaticAddress& a) {
-    WriteAddress(kAddressField, a.address);
-    WriteAddress(kGatewayField, a.gateway);
-    WriteAddress(kMaskField, a.mask);
+    WriteAddress(NetworkField::Address, a.address);
+    WriteAddress(NetworkField::Gateway, a.gateway);
+    WriteAddress(NetworkField::Mask, a.mask);
 }
 
 TDisconnectGuard::~TDisconnectGuard() {

@@ -1,8 +1,10 @@
 #pragma once
 // What the network steps share: address and port fields checked before
 // anything is written, the register's addresses read from and written to
-// table 16, the disconnect that ends every step's device work, and the
-// information box.
+// the network table (Ledgra::DeviceTable::Network), the disconnect that ends every step's device
+// work, and the information box.
+
+#include "driver/DeviceFacts.h"
 
 #include <QString>
 #include <array>
@@ -12,29 +14,6 @@ class QLineEdit;
 class QWidget;
 
 namespace NetSteps {
-
-// Table 16 row 1: address mode, then four octets each of the address,
-// gateway, mask and DNS; table 21 row 1: the link settings.
-inline constexpr int kNetTable = 16;
-inline constexpr int kNetMode = 1;
-inline constexpr int kAddressField = 3;
-inline constexpr int kGatewayField = 7;
-inline constexpr int kMaskField = 11;
-inline constexpr int kDnsField = 15;
-inline constexpr int kLinkTable = 21;
-inline constexpr int kLinkTcp = 3;
-inline constexpr int kLinkPort = 4;
-inline constexpr int kLinkWiFi = 6;
-inline constexpr int kLinkWiFiName = 7;
-inline constexpr int kLinkWiFiPassword = 8;
-inline constexpr int kLinkRNDIS = 9;
-// Table 22 row 1: WiFi addressing, its addresses as text.
-inline constexpr int kWiFiTable = 22;
-inline constexpr int kWiFiMode = 1;
-inline constexpr int kWiFiAddress = 2;
-inline constexpr int kWiFiMask = 3;
-inline constexpr int kWiFiGateway = 4;
-inline constexpr int kWiFiDns = 5;
 
 using TOctets = std::array<int, 4>;
 

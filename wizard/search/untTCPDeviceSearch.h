@@ -2,6 +2,8 @@
 // The network search of the wizard: a passive UDP listener that collects the
 // announcements registers send on the local network.
 
+#include "driver/DeviceFacts.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -53,11 +55,10 @@ private:
 class TTCPDeviceSearch : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint16 kAnnouncePort = 16327;
     using TFoundEvent = std::function<void(TTCPSearchItem*)>;
 
     // Inactive until Start; `port` other than the default serves tests.
-    explicit TTCPDeviceSearch(QObject* parent = nullptr, quint16 port = kAnnouncePort);
+    explicit TTCPDeviceSearch(QObject* parent = nullptr, quint16 port = Ledgra::kAnnouncePort);
     ~TTCPDeviceSearch() override;
 
     // Starts listening; false when the port cannot be bound (another
