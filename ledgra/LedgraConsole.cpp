@@ -1,5 +1,6 @@
 #include "ledgra/LedgraConsole.h"
 
+#include "driver/DeviceFacts.h"
 #include "driver/ResultCodes.h"
 #include "ledgra/LedgraComponent.h"
 #include "ledgra/LedgraSettings.h"
@@ -91,10 +92,9 @@ bool ApplyConnection(ILedgra& d, const QString& spec, QString* error) {
     static const QRegularExpression com(QStringLiteral("^com(\\d{1,3})(?::(\\d+))?$"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (const auto m = com.match(spec); m.hasMatch()) {
-        const int rate = m.captured(2).isEmpty() ? 115200 : m.captured(2).toInt();
-        for (int code = 0; Platform::BaudRateOfCode(code) != 0; ++code) {
-            if (Platform::BaudRateOfCode(code) != rate)
-                continue;
+        const int code = m.captured(2).isEmpty() ? Ledgra::kDefaultBaudCode
+                                                 : Ledgra::BaudCodeOfRate(m.captured(2).toInt());
+        if (code >= 0) {
             d.Set(ConnectionType, LedgraSettings::kSerial);
             d.Set(ComNumber, m.captured(1).toInt());
             d.Set(BaudRate, code);

@@ -1,23 +1,19 @@
 #include "ledgra/LedgraFindDevice.h"
 
+#include "driver/DeviceFacts.h"
 #include "driver/LedgraProtocol.h"
 
 #include <algorithm>
 
 namespace LedgraFindDevice {
 
-namespace {
-constexpr int kRateCount = 10;
-constexpr int kUsualRate = 6; // 115200
-} // namespace
-
 std::vector<int> RatesInOrder(int current) {
     std::vector<int> rates;
-    if (current >= 0 && current < kRateCount)
+    if (current >= 0 && current < Ledgra::kBaudCodeCount)
         rates.push_back(current);
-    if (current != kUsualRate)
-        rates.push_back(kUsualRate);
-    for (int i = 0; i < kRateCount; ++i)
+    if (current != Ledgra::kDefaultBaudCode)
+        rates.push_back(Ledgra::kDefaultBaudCode);
+    for (int i = 0; i < Ledgra::kBaudCodeCount; ++i)
         if (std::find(rates.begin(), rates.end(), i) == rates.end())
             rates.push_back(i);
     return rates;

@@ -1,5 +1,6 @@
 #include "ledgra/LedgraSettings.h"
 
+#include "driver/DeviceFacts.h"
 #include "platform/DataPaths.h"
 
 #include <QSettings>
@@ -26,16 +27,16 @@ void Defaults(ILedgra& o) {
     using enum PropertyId;
     o.Set(ConnectionType, kEmbedded);
     o.Set(ComNumber, 1);
-    o.Set(BaudRate, 6);
+    o.Set(BaudRate, Ledgra::kDefaultBaudCode);
     o.Set(Timeout, 1000);
     o.Set(ComputerName, QStringLiteral("localhost"));
     o.Set(IPAddress, QStringLiteral("127.0.0.1"));
-    o.Set(TCPPort, 7778);
+    o.Set(TCPPort, Ledgra::kDefaultTcpPort);
     o.Set(UseIPAddress, true);
     o.Set(TCPConnectionTimeout, 5000);
     o.Set(Password, 30);
     o.Set(SysAdminPassword, 30);
-    o.Set(ProtocolType, 0);
+    o.Set(ProtocolType, Ledgra::Protocol::Standard);
     o.Set(MaxCommandSendCount, 3);
     o.Set(MaxAnswerReadCount, 3);
     o.Set(SearchTimeout, 600);

@@ -3,14 +3,16 @@
 // object, written only by the settings dialog (OK) and SaveParams, so values a
 // program sets on its object never change another program's connection.
 
+#include "driver/DeviceFacts.h"
 #include "driver/ILedgra.h"
 
 namespace LedgraSettings {
 
-// ConnectionType of the embedded virtual register (above the system's types).
-inline constexpr int kEmbedded = 100;
-inline constexpr int kSerial = 0;
-inline constexpr int kTcp = 6;
+// The connection types the component supports (Ledgra::Connection), under
+// the names the component's code and the console use.
+inline constexpr int kEmbedded = Ledgra::Connection::Embedded;
+inline constexpr int kSerial = Ledgra::Connection::Serial;
+inline constexpr int kTcp = Ledgra::Connection::Tcp;
 
 // The properties kept in ledgra.ini.
 const std::vector<PropertyId>& Persistent();

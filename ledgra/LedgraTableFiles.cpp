@@ -1,5 +1,6 @@
 #include "ledgra/LedgraTableFiles.h"
 
+#include "driver/DeviceFacts.h"
 #include "driver/ILedgra.h"
 #include "driver/ResultCodes.h"
 
@@ -15,8 +16,6 @@ using P = PropertyId;
 
 namespace {
 
-// A register that answers every table number must not make the walk endless.
-constexpr int kMaxTables = 255;
 constexpr int kColumns = 4;
 
 std::function<void(int)>& Hook() {
@@ -211,7 +210,8 @@ Result Export(ILedgra& d, const QString& fileName) {
     if (fileName.isEmpty())
         return FileFail(QStringLiteral("Не задано имя файла"));
     QString out = QStringLiteral("# Таблицы ККТ: таблица;ряд;поле;значение\n");
-    for (int t = 1; t <= kMaxTables; ++t) {
+    // A register that answers every table number must not make the walk endless.
+    for (int t = 1; t <= Ledgra::DeviceTable::kMaxNumber; ++t) {
         TableInfo table;
         if (const int code = TableStruct(d, t, table)) {
             if (code == int(RC::NoSuchTable))

@@ -1,5 +1,6 @@
 #include "ledgra/fmuDriverProperties.h"
 
+#include "driver/DeviceFacts.h"
 #include "driver/TLedgra.h"
 #include "ledgra/LedgraSettings.h"
 #include "platform/PortMap.h"
@@ -21,8 +22,6 @@ const ConnectionChoice kConnections[] = {
     {LedgraSettings::kTcp, "TCP сокет"},
 };
 
-const int kBaudRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
-
 } // namespace
 
 TfmDriverProperties::TfmDriverProperties(ILedgra& object, QWidget* parent)
@@ -33,8 +32,9 @@ TfmDriverProperties::TfmDriverProperties(ILedgra& object, QWidget* parent)
     for (const auto& p : Platform::PortMap())
         ui->cbComNumber->addItem(QStringLiteral("COM%1 (%2)").arg(p.comNumber).arg(p.device),
                                  p.comNumber);
-    for (int r : kBaudRates)
-        ui->cbBaudRate->addItem(QString::number(r));
+    // The list's index is the BaudRate code.
+    for (int code = 0; code < Ledgra::kBaudCodeCount; ++code)
+        ui->cbBaudRate->addItem(QString::number(Ledgra::BaudRateOfCode(code)));
     ui->edtPassword->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,10}")), this));
     connect(ui->cbConnectionType, &QComboBox::currentIndexChanged, this,

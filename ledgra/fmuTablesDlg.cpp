@@ -1,5 +1,6 @@
 #include "ledgra/fmuTablesDlg.h"
 
+#include "driver/DeviceFacts.h"
 #include "driver/ResultCodes.h"
 #include "platform/Translation.h"
 #include "ui_fmuTablesDlg.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-// A device reporting success for every table number must not hang the dialog.
-constexpr int kMaxTables = 255;
 constexpr int kMaxColumnWidth = 250;
 // The value a cell had when read or last written.
 constexpr int kStoredRole = Qt::UserRole;
@@ -152,7 +151,8 @@ bool TfmTablesDlg::ListTables(TBusy& busy) {
     ui->lbTables->clear();
     // Tables are numbered from 1 without gaps; the first number past the
     // last answers "no such table".
-    for (int n = 1; n <= kMaxTables; ++n) {
+    // A device reporting success for every table number must not hang the dialog.
+    for (int n = 1; n <= Ledgra::DeviceTable::kMaxNumber; ++n) {
         FDriver.SetTableNumber(n);
         const int code = FDriver.GetTableStruct();
         if (code == int(RC::NoSuchTable))

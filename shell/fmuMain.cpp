@@ -1,6 +1,7 @@
 #include "shell/fmuMain.h"
 
 #include "common/RunHandler.h"
+#include "driver/DeviceFacts.h"
 #include "driver/untDriver.h"
 #include "driver/untTexts.h"
 #include "platform/LedgraErrors.h"
@@ -21,7 +22,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStyledItemDelegate>
-#include <array>
 
 namespace {
 constexpr int kItemHeight = 22;
@@ -53,11 +53,10 @@ QString FileVersion() {
 } // namespace
 
 int IntToBaudRate(int index) {
-    static constexpr std::array kRates{2400,  4800,   9600,   19200,  38400,
-                                       57600, 115200, 230400, 460800, 921600};
-    if (index < 0 || index >= int(kRates.size()))
-        return 4800;
-    return kRates[size_t(index)];
+    // The caption's rate for a code the table lacks.
+    constexpr int kUnknownCodeRate = 4800;
+    const int rate = Ledgra::BaudRateOfCode(index);
+    return rate != 0 ? rate : kUnknownCodeRate;
 }
 
 void CheckPasswordText(const QString& text) {
@@ -232,19 +231,19 @@ void TfmMain::UpdateCaption() {
     TDriver& d = Driver();
     QString caption = GetDefCaption();
     switch (d.ConnectionType()) {
-    case 0:
+    case Ledgra::Connection::Serial:
         caption += QStringLiteral(" [Serial: COM%1 Baudrate %2]")
                        .arg(d.ComNumber())
                        .arg(IntToBaudRate(d.BaudRate()));
         break;
-    case 1:
-    case 2:
+    case Ledgra::Connection::RemoteServer:
+    case Ledgra::Connection::RemoteServerDcom:
         caption += QStringLiteral(" [DCOM:%1 COM%2 Baudrate %3]")
                        .arg(d.ComputerName())
                        .arg(d.ComNumber())
                        .arg(IntToBaudRate(d.BaudRate()));
         break;
-    case 6:
+    case Ledgra::Connection::Tcp:
         caption += QStringLiteral(" [TCP: %1: %2]").arg(d.IPAddress()).arg(d.TCPPort());
         break;
     default:

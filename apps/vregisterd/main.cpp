@@ -1,5 +1,6 @@
 // vregisterd: serves the virtual register of the component's folder over TCP,
 // on pseudo-terminal serial ports, and announces it by UDP.
+#include "driver/DeviceFacts.h"
 #include "platform/PortMap.h"
 #include "platform/SerialPorts.h"
 #include "vregister/VRAnnouncer.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int kUsage = 2;
-constexpr int kAnnouncePort = 16327;
 
 QString Usage() {
     return QStringLiteral(
@@ -52,13 +52,6 @@ bool ParseTarget(const QString& text, QString* host, int* port) {
     bool ok = false;
     *port = text.mid(colon + 1).toInt(&ok);
     return ok && !host->isEmpty() && *port > 0 && *port <= 65535;
-}
-
-int CodeOfRate(int bits) {
-    for (int code = 0; Platform::BaudRateOfCode(code) != 0; ++code)
-        if (Platform::BaudRateOfCode(code) == bits)
-            return code;
-    return -1;
 }
 
 // A pty with its entry in the port map, both gone with the object.
@@ -111,7 +104,7 @@ int main(int argc, char** argv) {
         }
         if (a == QLatin1String("--announce")) {
             announce = true;
-            announceOptions.port = kAnnouncePort;
+            announceOptions.port = Ledgra::kAnnouncePort;
             // The target is optional: the next word, unless it is an option.
             if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")) &&
                 !ParseTarget(args[++i], &announceOptions.host, &announceOptions.port))
@@ -132,7 +125,7 @@ int main(int argc, char** argv) {
                 return usage(QStringLiteral("неверный порт: %1").arg(v));
             havePort = true;
         } else if (a == QLatin1String("--baud")) {
-            baudCode = CodeOfRate(v.toInt());
+            baudCode = Ledgra::BaudCodeOfRate(v.toInt());
             if (baudCode < 0)
                 return usage(QStringLiteral("неверная скорость: %1").arg(v));
         } else {
