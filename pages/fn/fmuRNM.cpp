@@ -1,7 +1,7 @@
 #include "pages/fn/fmuRNM.h"
 
-#include "common/untRNM.h"
 #include "driver/untDriver.h"
+#include "driver/untRNM.h"
 #include "platform/Translation.h"
 #include "ui_fmuRNM.h"
 

@@ -2,7 +2,7 @@
 // process a step as a script would: the same status counters and archive as
 // on the pages, kept across processes and across a killed one.
 
-#include "common/untRNM.h"
+#include "driver/untRNM.h"
 #include "tests/fn/FnLifeCycle.h"
 #include "tests/support/TestDataDir.h"
 

@@ -2,7 +2,7 @@
 // values, the CRC it rests on, and the page "РНМ" against a scripted driver
 // and the embedded virtual register.
 
-#include "common/untRNM.h"
+#include "driver/untRNM.h"
 #include "ledgra/LedgraComponent.h"
 #include "pages/fn/fmuRNM.h"
 #include "platform/Crc.h"

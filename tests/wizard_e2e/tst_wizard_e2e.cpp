@@ -5,8 +5,8 @@
 // register over real links.
 
 #include "common/RunHandler.h"
-#include "common/untRNM.h"
 #include "driver/TLedgra.h"
+#include "driver/untRNM.h"
 #include "ledgra/LedgraComponent.h"
 #include "platform/PortMap.h"
 #include "tests/support/DaemonProcess.h"

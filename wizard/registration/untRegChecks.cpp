@@ -1,6 +1,6 @@
 #include "wizard/registration/untRegChecks.h"
 
-#include "common/untRNM.h"
+#include "driver/untRNM.h"
 
 namespace {
 constexpr int kWeights[] = {3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8};

@@ -1,4 +1,4 @@
-#include "common/untRNM.h"
+#include "driver/untRNM.h"
 
 #include "platform/Crc.h"
 
