@@ -1,6 +1,8 @@
 #pragma once
-// The register's registration number: its ordinal number followed by the
-// check part the tax service prescribes, a CRC over the three widened values.
+// The numbers of a register's registration: the registration number (its
+// ordinal number followed by the check part the tax service prescribes, a CRC
+// over the three widened values) and the taxpayer number's check digits. The
+// programs and the virtual register compute them here.
 
 #include <QString>
 
@@ -14,3 +16,26 @@ enum class TRNMLongValues { Cut, Keep };
 // followed by those six digits.
 QString GenerateRNM(const QString& number, const QString& inn, const QString& serial,
                     TRNMLongValues longValues);
+
+// Which lengths of an ИНН are taken and which of its check digits are tested.
+// A check digit is the weighted sum of the digits before it, modulo 11 and
+// then 10, with the weights 3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8 ending at the
+// digit before it.
+enum class TINNRule {
+    // 10, 11 or 12 digits; the last digit only is tested (the registration
+    // wizard's rule).
+    LastDigit,
+    // 10 digits with the 10th tested, or 12 digits with both the 11th and the
+    // 12th tested (the virtual register's rule).
+    AllCheckDigits,
+};
+
+enum class TINNCheck {
+    Valid,
+    Invalid,  // wrong length or check digit
+    NotNumber // a character that is not a digit
+};
+
+// A length the rule does not take is Invalid before any character is looked
+// at.
+TINNCheck CheckINN(const QString& inn, TINNRule rule);

@@ -3,6 +3,7 @@
 #include "driver/LedgraProtocol.h"
 #include "driver/ResultCodes.h"
 #include "driver/TLedgra.h"
+#include "driver/untRNM.h"
 #include "platform/Crc.h"
 #include "tests/support/FakeLedgra.h"
 
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void corruptFrames_data();
     void corruptFrames();
     void scanFrameIncremental();
+    void innRules_data();
+    void innRules();
 };
 
 void TestDriver::tableIsConsistent() {
@@ -222,6 +225,32 @@ void TestDriver::scanFrameIncremental() {
     QCOMPARE(ScanFrame(f + f, &size), Scan::Complete);
     QCOMPARE(size, f.size());
     QCOMPARE(ScanFrame("GET / HTTP/1.1", &size), Scan::Bad);
+}
+
+// The wizard and the register judge an ИНН by different rules; each caller
+// keeps its own, so the rows where they part must stay apart.
+void TestDriver::innRules_data() {
+    QTest::addColumn<QString>("inn");
+    QTest::addColumn<int>("lastDigit");
+    QTest::addColumn<int>("allCheckDigits");
+    const int ok = int(TINNCheck::Valid), bad = int(TINNCheck::Invalid),
+              nan = int(TINNCheck::NotNumber);
+    QTest::newRow("10 digits") << "1234567894" << ok << ok;
+    QTest::newRow("12 digits, both check digits") << "500100732259" << ok << ok;
+    QTest::newRow("12 digits, wrong 11th") << "123456789015" << ok << bad;
+    QTest::newRow("11 digits") << "12345678904" << ok << bad;
+    QTest::newRow("11 characters, a letter") << "12345678a04" << nan << bad;
+    QTest::newRow("10 characters, a letter") << "12345678a4" << nan << nan;
+    QTest::newRow("wrong 10th") << "1234567890" << bad << bad;
+    QTest::newRow("9 digits") << "123456789" << bad << bad;
+}
+
+void TestDriver::innRules() {
+    QFETCH(QString, inn);
+    QFETCH(int, lastDigit);
+    QFETCH(int, allCheckDigits);
+    QCOMPARE(int(CheckINN(inn, TINNRule::LastDigit)), lastDigit);
+    QCOMPARE(int(CheckINN(inn, TINNRule::AllCheckDigits)), allCheckDigits);
 }
 
 QTEST_GUILESS_MAIN(TestDriver)

@@ -3,6 +3,8 @@
 // taxpayer number's check digit, the registration number of a register and
 // the sender's e-mail address.
 
+#include "driver/untRNM.h"
+
 #include <QString>
 
 // The tax service's site: offered as the default and compared on the
@@ -12,15 +14,12 @@ inline QString TaxServiceSite() {
     return QString::fromLatin1(kTaxServiceSite);
 }
 
-enum class TINNCheck {
-    Valid,
-    Invalid,  // wrong length or check digit
-    NotNumber // a character that is not a digit
-};
-
-// A 10-digit number is tested on its 10th digit, an 11-digit one on its 11th,
-// a 12-digit one on its 12th only; any other length fails.
-TINNCheck CheckINN(const QString& inn);
+// The wizard's rule (TINNRule::LastDigit): a 10-digit number is tested on its
+// 10th digit, an 11-digit one on its 11th, a 12-digit one on its 12th only;
+// any other length fails.
+inline TINNCheck CheckINN(const QString& inn) {
+    return CheckINN(inn, TINNRule::LastDigit);
+}
 inline bool IsValidINN(const QString& inn) {
     return CheckINN(inn) == TINNCheck::Valid;
 }
