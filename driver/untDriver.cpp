@@ -241,17 +241,25 @@ void TDriver::PrintText(const QString& text, int font) {
     }
 }
 
-std::shared_ptr<TDriver> DriverRef() {
+std::shared_ptr<TDriver> DriverRef(const TDriverOptions& options) {
     QMutexLocker l(&InstanceLock());
     auto& d = Instance();
     if (!d) {
+        std::shared_ptr<TDriver> made;
         try {
-            d = std::make_shared<TDriver>(Platform::CreateComponent());
+            made = std::make_shared<TDriver>(Platform::CreateComponent());
         } catch (const EError& e) {
-            throw EError(Tr("Ошибка создания объекта драйвера: ") + e.Message());
+            throw EError(options.creationErrorPrefix + e.Message());
         }
+        if (options.setUp)
+            options.setUp(*made);
+        d = std::move(made);
     }
     return d;
+}
+
+std::shared_ptr<TDriver> DriverRef() {
+    return DriverRef({Tr("Ошибка создания объекта драйвера: "), {}});
 }
 
 TDriver& Driver() {

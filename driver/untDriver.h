@@ -7,6 +7,7 @@
 #include "driver/DeviceFacts.h"
 #include "driver/TLedgra.h"
 
+#include <functional>
 #include <memory>
 
 class TDriver : public TLedgra {
@@ -83,3 +84,15 @@ TDriver& Driver();
 std::shared_ptr<TDriver> DriverRef();
 bool DriverExists();
 void FreeDriver();
+
+// How a program has its driver object made. Both programs share the one
+// object above: the test bench through DriverRef(), the wizard through its
+// routines with its own options (every new object set up for the wizard, the
+// factory's failure text as it is).
+struct TDriverOptions {
+    // Put before the factory's failure text in the EError raised.
+    QString creationErrorPrefix;
+    // Runs on every new object before anyone uses it.
+    std::function<void(TDriver&)> setUp;
+};
+std::shared_ptr<TDriver> DriverRef(const TDriverOptions& options);

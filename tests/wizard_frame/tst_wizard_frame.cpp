@@ -2,6 +2,7 @@
 // class; the driver routines against a scripted driver; the notify thread.
 
 #include "common/untNotifyThread.h"
+#include "driver/untDriver.h"
 #include "platform/LedgraErrors.h"
 #include "tests/support/WizardTestSupport.h"
 #include "wizard/frame/fmuMain.h"
@@ -329,9 +330,21 @@ private slots:
     void driverObjectSuspendsTheOperatorExchange() {
         CreateDriverObject();
         QVERIFY(WizardDriver().OFDExchangeSuspended());
+        // The process has one driver object: the wizard's routines and the
+        // driver wrapper reach the same, and freeing it frees it for both.
+        QCOMPARE(static_cast<TLedgra*>(&Driver()), &WizardDriver());
+        FreeDriverObject();
+        QVERIFY(!DriverExists());
+        QVERIFY(WizardDriver().OFDExchangeSuspended()); // made for the wizard again
         FreeDriverObject();
         qputenv("LEDGRA_CLASS", "{00000000-0000-0000-0000-000000000000}");
-        QVERIFY_THROWS_EXCEPTION(EError, CreateDriverObject());
+        // The factory's own reason, without the test bench's prefix.
+        try {
+            CreateDriverObject();
+            QFAIL("no error");
+        } catch (const EError& e) {
+            QCOMPARE(e.Message(), QStringLiteral("Класс не зарегистрирован"));
+        }
         QVERIFY(!DriverObjectExists());
     }
 

@@ -2,24 +2,20 @@
 
 #include "driver/DeviceFacts.h"
 #include "driver/ResultCodes.h"
-#include "platform/ComponentFactory.h"
+#include "driver/untDriver.h"
 #include "platform/LedgraErrors.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QThread>
 
 namespace {
 
-QMutex& InstanceLock() {
-    static QMutex m;
-    return m;
-}
-
-std::shared_ptr<TLedgra>& Instance() {
-    static std::shared_ptr<TLedgra> d;
-    return d;
+// The wizard's object is the process's one driver object, made for the
+// wizard: the operator's queue is left to the register meanwhile.
+const TDriverOptions& WizardOptions() {
+    static const TDriverOptions options{{}, [](TDriver& d) { d.SetOFDExchangeSuspended(true); }};
+    return options;
 }
 
 void SelectCell(TLedgra& d, int table, int row, int field) {
@@ -38,28 +34,19 @@ int ReadCell(int table, int row, int field) {
 } // namespace
 
 void CreateDriverObject() {
-    QMutexLocker l(&InstanceLock());
-    auto& d = Instance();
-    if (d)
-        return;
-    d = std::make_shared<TLedgra>(Platform::CreateComponent());
-    d->SetOFDExchangeSuspended(true);
+    DriverRef(WizardOptions());
 }
 
 void FreeDriverObject() {
-    QMutexLocker l(&InstanceLock());
-    Instance().reset();
+    FreeDriver();
 }
 
 bool DriverObjectExists() {
-    QMutexLocker l(&InstanceLock());
-    return Instance() != nullptr;
+    return DriverExists();
 }
 
 std::shared_ptr<TLedgra> WizardDriverRef() {
-    CreateDriverObject();
-    QMutexLocker l(&InstanceLock());
-    return Instance();
+    return DriverRef(WizardOptions());
 }
 
 TLedgra& WizardDriver() {

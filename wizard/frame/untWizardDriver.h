@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 
-// Creates the driver object if it does not exist yet (with
-// OFDExchangeSuspended set). Raises EError when the component cannot be
-// created.
+// The wizard's driver object is the process's one (untDriver), made for the
+// wizard. Creates it if it does not exist yet (with OFDExchangeSuspended
+// set). Raises EError when the component cannot be created.
 void CreateDriverObject();
 void FreeDriverObject();
 bool DriverObjectExists();
