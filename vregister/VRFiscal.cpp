@@ -19,15 +19,10 @@ constexpr int kFnResource5Year = 250000, kFn30DayKb = 512, kLifeMonths = 36;
 
 // The marking-code keys are renewed at a shift opening once they are this old.
 constexpr int kKeysRenewDays = 30;
-// What the key service gives: two keys; in the status the count sits above bit 1.
+// What the key service gives: two keys.
 constexpr int kKeysPerUpdate = 2;
-// Key-update answers besides VRState::kKeysNotNeeded: 255 "no link"; status
-// bit 0: the update was not done.
-constexpr int kKeysNoLink = 255, kKeysNotDone = 1;
-// The raw key-update command and its fixed access value; its answer bytes.
-const QByteArray kKeyUpdateCommand = QByteArray::fromHex("FEE1");
-const QByteArray kKeyUpdateAccess = QByteArray::fromHex("5A3C960F");
-constexpr char kKeyAnswerNoLink = char(0xFF);
+namespace KeyUpdateResult = Ledgra::KeyUpdateResult;
+namespace KeyUpdateStatus = Ledgra::KeyUpdateStatus;
 
 // FN counters the register keeps among its money registers.
 enum CounterReg {
@@ -48,7 +43,7 @@ void Install(VRStore& s, const QDateTime& now) {
         b = char(QRandomGenerator::global()->bounded(256));
     s.Set(Key::kFnSerial, NewSerial());
     s.Set(Key::kFnSecret, QString::fromLatin1(secret.toHex()));
-    s.Set(Key::kFnPhase, int(VRFiscal::PhaseReady));
+    s.Set(Key::kFnPhase, FNLifePhase::Ready);
     s.Set(Key::kFnExpires, now.addMonths(kLifeMonths).toSecsSinceEpoch());
     s.Set(Key::kFnPending, 0);
     s.Set(Key::kDocumentNumber, 0);
@@ -84,7 +79,7 @@ bool KeysDue(VRStore& s, const QDateTime& now) {
 void KeysUpdated(VRStore& s, const QDateTime& now, int count) {
     s.Set(Key::kKeysUpdated, now.toSecsSinceEpoch());
     s.Set(Key::kKeysResult, 0);
-    s.Set(Key::kKeysStatus, count << 2);
+    s.Set(Key::kKeysStatus, count << KeyUpdateStatus::CountShift);
 }
 
 // --- status -----------------------------------------------------------------
@@ -150,7 +145,7 @@ int FNGetFreeMemoryResource(VRContext& c) {
 
 int FNGetOSUSupportStatus(VRContext& c) {
     Prepare(c.Store, c.Now());
-    c.Out(P::FNOSUSupportStatus, 0);
+    c.Out(P::FNOSUSupportStatus, Ledgra::OSUSupport::Inactive);
     return 0;
 }
 
@@ -213,9 +208,9 @@ void Prepare(VRStore& s, const QDateTime& now) {
         s.Exec("UPDATE fn_documents SET confirmed = 1 WHERE fn = ?1 AND confirmed = 0 "
                "AND time <= ?2",
                {fn, now.toSecsSinceEpoch() - s.GetInt(Key::kFnConfirmDelay, 1)});
-    if (s.GetInt(Key::kFnPhase) == VRFiscal::PhaseClosed &&
+    if (s.GetInt(Key::kFnPhase) == FNLifePhase::Closed &&
         !s.Scalar("SELECT 1 FROM fn_documents WHERE fn = ?1 AND confirmed = 0", {fn}))
-        s.Set(Key::kFnPhase, int(VRFiscal::PhaseTransferred));
+        s.Set(Key::kFnPhase, FNLifePhase::Transferred);
 }
 
 bool ShiftOpen(VRStore& s) {
@@ -230,15 +225,14 @@ void SyncCounters(VRStore& s) {
     if (ShiftOpen(s)) {
         const auto first =
             s.Scalar("SELECT MAX(number) FROM fn_documents WHERE fn = ?1 AND type = ?2",
-                     {VRFiscal::FnSerial(s), int(VRFiscal::DocOpenShift)});
+                     {VRFiscal::FnSerial(s), FNDocument::OpenShift});
         const qint64 from = first ? first->toLongLong() : 0;
         inShift = CountDocs(s, "number >= ?2", {from});
         calcInShift =
-            CountDocs(s, "number >= ?2 AND type = ?3", {from, int(VRFiscal::DocCalculationState)});
+            CountDocs(s, "number >= ?2 AND type = ?3", {from, FNDocument::CalculationState});
     }
     VRTotals::SetCash(s, RegDocsOfFn, Count(CountDocs(s, "1")));
-    VRTotals::SetCash(s, RegShiftsOfFn,
-                      Count(CountDocs(s, "type = ?2", {int(VRFiscal::DocOpenShift)})));
+    VRTotals::SetCash(s, RegShiftsOfFn, Count(CountDocs(s, "type = ?2", {FNDocument::OpenShift})));
     VRTotals::SetCash(s, RegDocsInShift, Count(inShift));
     VRTotals::SetCash(s, RegCalcReportsInShift, Count(calcInShift));
 }
@@ -251,8 +245,8 @@ void CheckKeysAtShiftOpening(VRStore& s, const QDateTime& now) {
     } else if (VRFiscal::Online(s)) {
         KeysUpdated(s, now, kKeysPerUpdate);
     } else {
-        s.Set(Key::kKeysResult, kKeysNoLink);
-        s.Set(Key::kKeysStatus, kKeysNotDone);
+        s.Set(Key::kKeysResult, KeyUpdateResult::NoLink);
+        s.Set(Key::kKeysStatus, KeyUpdateStatus::NotDone);
     }
 }
 
@@ -289,11 +283,11 @@ void OutProps(VRContext& c, const QVariantMap& props) {
 }
 
 std::vector<DocRow> Registrations(VRStore& s) {
-    return Docs(s, "type IN (1, 11)", {});
+    return Docs(s, "type IN (?2, ?3)", {FNDocument::Registration, FNDocument::Reregistration});
 }
 
 int LifeState(VRStore& s) {
-    return int(s.GetInt(Key::kFnPhase, PhaseReady));
+    return int(s.GetInt(Key::kFnPhase, FNLifePhase::Ready));
 }
 
 QString FnSerial(VRStore& s) {
@@ -302,7 +296,7 @@ QString FnSerial(VRStore& s) {
 
 int CanMakeDocument(VRStore& s, const QDateTime& now, bool needShift) {
     Prepare(s, now);
-    if (LifeState(s) != PhaseFiscal)
+    if (LifeState(s) != FNLifePhase::Fiscal)
         return int(RC::FnWrongState);
     if (!needShift)
         return 0;
@@ -349,17 +343,18 @@ void Replace(VRStore& s, const QDateTime& now) {
 
 std::optional<int> RawCommand(VRStore& s, const QDateTime& now, const QByteArray& command,
                               QByteArray* answer) {
-    if (!command.startsWith(kKeyUpdateCommand))
+    const QByteArray keyUpdate = Ledgra::KeyUpdateCommand();
+    if (!command.startsWith(keyUpdate))
         return std::nullopt;
     if (!VRProfile::Current(s).capFN)
         return int(RC::NotSupported);
-    if (command.mid(kKeyUpdateCommand.size()) != kKeyUpdateAccess)
+    if (command.mid(keyUpdate.size()) != Ledgra::KeyUpdateAccess())
         return int(RC::BadParameters);
     Prepare(s, now);
     if (!Online(s)) {
-        s.Set(Key::kKeysResult, kKeysNoLink);
-        s.Set(Key::kKeysStatus, kKeysNotDone);
-        *answer = QByteArray(1, kKeyAnswerNoLink);
+        s.Set(Key::kKeysResult, KeyUpdateResult::NoLink);
+        s.Set(Key::kKeysStatus, KeyUpdateStatus::NotDone);
+        *answer = QByteArray(1, char(KeyUpdateResult::NoLink));
         return 0;
     }
     // Keys still fresh: the service gives none, and that is a success.

@@ -5,6 +5,8 @@
 // Receipts and reports of other modules make their fiscal documents through
 // CanMakeDocument / MakeDocument, inside the method's transaction.
 
+#include "driver/DeviceFacts.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -14,25 +16,16 @@ class VRStore;
 
 namespace VRFiscal {
 
-// FNLifeState values: one more bit set at each phase.
+// The storage's life phases and document types are the device's
+// (Ledgra::FNLifePhase, Ledgra::FNDocument); the register's tests call the
+// ones they check by these names.
 enum Phase {
-    PhaseReady = 0x01,       // set up, waiting for the registration
-    PhaseFiscal = 0x03,      // fiscal mode open
-    PhaseClosed = 0x07,      // fiscal mode closed, documents still to transfer
-    PhaseTransferred = 0x0F, // every document transferred to the operator
+    PhaseReady = Ledgra::FNLifePhase::Ready,
+    PhaseFiscal = Ledgra::FNLifePhase::Fiscal,
+    PhaseClosed = Ledgra::FNLifePhase::Closed,
+    PhaseTransferred = Ledgra::FNLifePhase::Transferred,
 };
-
-// Document types as the archive gives them (tag 1000).
-enum DocType {
-    DocRegistration = 1,
-    DocOpenShift = 2,
-    DocReceipt = 3,
-    DocCloseShift = 5,
-    DocCloseFiscalMode = 6,
-    DocReregistration = 11,
-    DocCalculationState = 21,
-    DocCorrectionReceipt = 31,
-};
+inline constexpr int DocReceipt = Ledgra::FNDocument::Receipt;
 
 // How many registrations (the first one included) one storage takes.
 constexpr int kMaxRegistrations = 12;
@@ -59,9 +52,11 @@ Document MakeDocument(VRStore& s, const QDateTime& now, int type, const QVariant
 quint32 FiscalSign(const QByteArray& secret, int type, int number, qint64 time,
                    const QByteArray& content);
 
-// Checks of the registration data.
+// Checks of the registration data: an ИНН by every check digit
+// (CheckINN with TINNRule::AllCheckDigits).
 bool ValidInn(const QString& inn);
-// The registration number for an ordinal number, ИНН and register serial.
+// The registration number for an ordinal number, ИНН and register serial
+// (GenerateRNM; a value longer than its width is cut).
 QString MakeRnm(const QString& ordinal, const QString& inn, const QString& serial);
 bool ValidRnm(const QString& rnm, const QString& inn, const QString& serial);
 

@@ -16,22 +16,16 @@ namespace VRFiscal {
 
 using P = PropertyId;
 namespace Key = VRState::Key;
+// The device's names of the storage's phases, its document types and the
+// codes of the document open in it (FNCurrentDocument).
+namespace FNLifePhase = Ledgra::FNLifePhase;
+namespace FNDocument = Ledgra::FNDocument;
+namespace FNOpenDocument = Ledgra::FNOpenDocument;
 
 // Document properties that are no driver property: the register's serial
 // and the time of the first document the operator has not confirmed.
 inline constexpr char kPropKktSerial[] = "KKTSerial";
 inline constexpr char kPropFirstUnsent[] = "FirstUnsent";
-
-// Status codes of the document open in the storage (FNCurrentDocument).
-enum Pending {
-    PendRegistration = 1,
-    PendOpenShift = 2,
-    PendCloseShift = 8,
-    PendCloseFm = 16,
-    PendReregistrationNewFn = 18,
-    PendReregistration = 19,
-    PendCalculationState = 23,
-};
 
 // The storage as a command finds it: installed, and the operator's
 // confirmations that are due applied.

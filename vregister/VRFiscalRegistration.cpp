@@ -4,17 +4,19 @@
 #include "vregister/VRFiscalPrivate.h"
 
 #include "driver/ResultCodes.h"
-#include "driver/untUtil.h"
-#include "platform/Crc.h"
+#include "driver/untRNM.h"
 #include "vregister/VRTableSchema.h"
 
 namespace VRFiscal {
 namespace {
 
-// The FN table (logical 18) and the register's settings table (17).
-constexpr int kFnTable = 18, kSettingsTable = 17, kTimeZoneField = 66;
-// Fields of the FN table: the register's copy of its registration.
-constexpr int kFieldInn = 2, kFieldRnm = 3, kFieldWorkModeEx = 21, kFieldReasonsEx = 22;
+namespace DeviceTable = Ledgra::DeviceTable;
+namespace FnField = Ledgra::FnField;
+
+// A text of the FN table, the register's copy of its registration.
+QString ReadFn(VRStore& s, int field) {
+    return VRTables::ReadStr(s, DeviceTable::Fn, 1, field).trimmed();
+}
 
 // Re-registration reasons: code 1 and bit 0 of the tag 1205 mask both mean
 // "the fiscal storage was replaced".
@@ -28,14 +30,13 @@ constexpr quint32 kReasonExFnReplaced = 1;
 // table, which a replacement leaves alone). Any other re-registration, and
 // one of a register never registered, finds the storage in another state.
 bool RegisteredBefore(VRStore& s) {
-    return !VRTables::ReadStr(s, kFnTable, 1, kFieldInn).trimmed().isEmpty() &&
-           !VRTables::ReadStr(s, kFnTable, 1, kFieldRnm).trimmed().isEmpty();
+    return !ReadFn(s, FnField::Inn).isEmpty() && !ReadFn(s, FnField::Rnm).isEmpty();
 }
 
 int CheckFnReplacement(VRStore& s, const QString& inn, const QString& rnm, int reason,
                        quint32 reasonEx) {
-    const QString oldInn = VRTables::ReadStr(s, kFnTable, 1, kFieldInn).trimmed();
-    const QString oldRnm = VRTables::ReadStr(s, kFnTable, 1, kFieldRnm).trimmed();
+    const QString oldInn = ReadFn(s, FnField::Inn);
+    const QString oldRnm = ReadFn(s, FnField::Rnm);
     if (reason != kReasonFnReplaced && !(reasonEx & kReasonExFnReplaced))
         return int(RC::FnWrongState);
     // Another user or number is a new registration, not a carried-over one.
@@ -48,9 +49,9 @@ int Register(VRContext& c, bool rereg) {
     VRStore& s = c.Store;
     Prepare(s, c.Now());
     const int phase = VRFiscal::LifeState(s);
-    const bool newFn = rereg && phase == VRFiscal::PhaseReady;
-    if ((phase != (rereg && !newFn ? VRFiscal::PhaseFiscal : VRFiscal::PhaseReady)) ||
-        ShiftOpen(s) || (newFn && !RegisteredBefore(s)))
+    const bool newFn = rereg && phase == FNLifePhase::Ready;
+    if ((phase != (rereg && !newFn ? FNLifePhase::Fiscal : FNLifePhase::Ready)) || ShiftOpen(s) ||
+        (newFn && !RegisteredBefore(s)))
         return int(RC::FnWrongState);
     const int regs = int(s.GetInt(Key::kRegistrationCount));
     if (regs >= VRFiscal::kMaxRegistrations)
@@ -66,10 +67,10 @@ int Register(VRContext& c, bool rereg) {
     // fiscalization page writes them just before the build; the properties
     // serve a caller that leaves the table at zero. (The properties may hold
     // what an earlier read-back gave, so they must not outrank the table.)
-    int workModeEx = int(VRTables::ReadInt(s, kFnTable, 1, kFieldWorkModeEx));
+    int workModeEx = int(VRTables::ReadInt(s, DeviceTable::Fn, 1, FnField::WorkModeEx));
     if (workModeEx == 0)
         workModeEx = c.InInt(P::WorkModeEx);
-    quint32 reasonEx = quint32(VRTables::ReadInt(s, kFnTable, 1, kFieldReasonsEx));
+    quint32 reasonEx = quint32(VRTables::ReadInt(s, DeviceTable::Fn, 1, FnField::ReasonCodesEx));
     if (reasonEx == 0)
         reasonEx = quint32(c.InInt(P::RegistrationReasonCodeEx));
     const int reason = rereg ? c.InInt(P::RegistrationReasonCode) : 0;
@@ -82,7 +83,7 @@ int Register(VRContext& c, bool rereg) {
     QVariantMap props;
     props[QStringLiteral("INN")] = inn;
     props[QStringLiteral("KKTRegistrationNumber")] = rnm;
-    props[QStringLiteral("INNOFD")] = VRTables::ReadStr(s, kFnTable, 1, 12).trimmed();
+    props[QStringLiteral("INNOFD")] = ReadFn(s, FnField::OfdInn);
     props[QStringLiteral("TaxType")] = tax;
     props[QStringLiteral("WorkMode")] = workMode;
     props[QStringLiteral("WorkModeEx")] = workModeEx;
@@ -90,25 +91,25 @@ int Register(VRContext& c, bool rereg) {
     props[QStringLiteral("RegistrationReasonCodeEx")] = int(qint32(reasonEx));
     props[QStringLiteral("RegistrationNumber")] = regs + 1;
     props[QStringLiteral("TimeZone")] =
-        int(VRTables::ReadInt(s, kSettingsTable, 1, kTimeZoneField));
+        int(VRTables::ReadInt(s, DeviceTable::Regional, 1, Ledgra::RegionalField::TimeZone));
     props[QString::fromLatin1(kPropKktSerial)] = VRState::SerialNumber(s);
     QStringList lines{QStringLiteral("ИНН %1").arg(inn), QStringLiteral("РН ККТ %1").arg(rnm)};
     if (newFn)
         lines << QStringLiteral("ЗАМЕНА ФН");
     const int code =
-        Issue(c, rereg ? VRFiscal::DocReregistration : VRFiscal::DocRegistration, props, lines);
+        Issue(c, rereg ? FNDocument::Reregistration : FNDocument::Registration, props, lines);
     if (code)
         return code;
     s.Set(Key::kRegistrationCount, regs + 1);
     s.Set(Key::kRegistrationInn, inn);
-    s.Set(Key::kFnPhase, int(VRFiscal::PhaseFiscal));
+    s.Set(Key::kFnPhase, FNLifePhase::Fiscal);
     // The register's own copy of the registration data.
-    VRTables::WriteStr(s, kFnTable, 1, 1, VRState::SerialNumber(s));
-    VRTables::WriteStr(s, kFnTable, 1, kFieldInn, inn);
-    VRTables::WriteStr(s, kFnTable, 1, kFieldRnm, rnm);
-    VRTables::WriteStr(s, kFnTable, 1, 4, VRFiscal::FnSerial(s));
-    VRTables::WriteInt(s, kFnTable, 1, 5, tax);
-    VRTables::WriteInt(s, kFnTable, 1, 6, workMode);
+    VRTables::WriteStr(s, DeviceTable::Fn, 1, FnField::KktSerial, VRState::SerialNumber(s));
+    VRTables::WriteStr(s, DeviceTable::Fn, 1, FnField::Inn, inn);
+    VRTables::WriteStr(s, DeviceTable::Fn, 1, FnField::Rnm, rnm);
+    VRTables::WriteStr(s, DeviceTable::Fn, 1, FnField::FnSerial, VRFiscal::FnSerial(s));
+    VRTables::WriteInt(s, DeviceTable::Fn, 1, FnField::TaxType, tax);
+    VRTables::WriteInt(s, DeviceTable::Fn, 1, FnField::WorkMode, workMode);
     return 0;
 }
 
@@ -123,18 +124,19 @@ int FNBeginRegistrationReport(VRContext& c) {
     int pending = 0;
     switch (c.InInt(P::ReportTypeInt)) {
     case 0:
-        pending = PendRegistration;
+        pending = FNOpenDocument::Registration;
         break;
     case 1:
-        pending = PendReregistrationNewFn;
+        pending = FNOpenDocument::ReregistrationNewFn;
         break;
     case 2:
-        pending = PendReregistration;
+        pending = FNOpenDocument::Reregistration;
         break;
     default:
         return int(RC::FnBadParameters);
     }
-    if (phase != (pending == PendReregistration ? VRFiscal::PhaseFiscal : VRFiscal::PhaseReady))
+    if (phase !=
+        (pending == FNOpenDocument::Reregistration ? FNLifePhase::Fiscal : FNLifePhase::Ready))
         return int(RC::FnWrongState);
     s.Set(Key::kFnPending, pending);
     return 0;
@@ -176,30 +178,11 @@ int FNGetFiscalizationResultByNumber(VRContext& c) {
 } // namespace
 
 bool ValidInn(const QString& inn) {
-    if (inn.size() != 10 && inn.size() != 12)
-        return false;
-    int d[12] = {};
-    for (int i = 0; i < inn.size(); ++i) {
-        if (inn[i] < QLatin1Char('0') || inn[i] > QLatin1Char('9'))
-            return false;
-        d[i] = inn[i].unicode() - '0';
-    }
-    auto check = [&d](std::initializer_list<int> weights) {
-        int sum = 0, i = 0;
-        for (int w : weights)
-            sum += w * d[i++];
-        return sum % 11 % 10;
-    };
-    if (inn.size() == 10)
-        return check({2, 4, 10, 3, 5, 9, 4, 6, 8}) == d[9];
-    return check({7, 2, 4, 10, 3, 5, 9, 4, 6, 8}) == d[10] &&
-           check({3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8}) == d[11];
+    return CheckINN(inn, TINNRule::AllCheckDigits) == TINNCheck::Valid;
 }
 
 QString MakeRnm(const QString& ordinal, const QString& inn, const QString& serial) {
-    const QString n = AddLeadingZeros(ordinal, 10);
-    const QString data = n + AddLeadingZeros(inn, 12) + AddLeadingZeros(serial, 20);
-    return n + AddLeadingZeros(QString::number(CRCCITT16(data.toLatin1())), 6);
+    return GenerateRNM(ordinal, inn, serial, TRNMLongValues::Cut);
 }
 
 bool ValidRnm(const QString& rnm, const QString& inn, const QString& serial) {

@@ -12,17 +12,17 @@ namespace {
 
 const char* DocTitle(int type) {
     switch (type) {
-    case VRFiscal::DocRegistration:
+    case FNDocument::Registration:
         return "ОТЧЕТ О РЕГИСТРАЦИИ";
-    case VRFiscal::DocReregistration:
+    case FNDocument::Reregistration:
         return "ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ";
-    case VRFiscal::DocOpenShift:
+    case FNDocument::OpenShift:
         return "ОТЧЕТ ОБ ОТКР. СМЕНЫ";
-    case VRFiscal::DocCloseShift:
+    case FNDocument::CloseShift:
         return "ОТЧЕТ О ЗАКР. СМЕНЫ";
-    case VRFiscal::DocCloseFiscalMode:
+    case FNDocument::CloseFiscalMode:
         return "ОТЧЕТ О ЗАКР. ФН";
-    case VRFiscal::DocCalculationState:
+    case FNDocument::CalculationState:
         return "ОТЧЕТ О ТЕК. СОСТ. РАСЧЕТОВ";
     default:
         return "ФИСКАЛЬНЫЙ ДОКУМЕНТ";
@@ -30,9 +30,8 @@ const char* DocTitle(int type) {
 }
 
 bool IsReceipt(int type) {
-    constexpr int kBso = 4, kBsoCorrection = 41;
-    return type == VRFiscal::DocReceipt || type == kBso || type == VRFiscal::DocCorrectionReceipt ||
-           type == kBsoCorrection;
+    return type == FNDocument::Receipt || type == FNDocument::StrictForm ||
+           type == FNDocument::CorrectionReceipt || type == FNDocument::CorrectionStrictForm;
 }
 
 Currency PropSum(const QVariantMap& props, const char* name) {
@@ -198,8 +197,8 @@ QString TagText(const TagDef& t, const QVariant& v) {
     }
 }
 
-// The registration `number` (0: the latest) or, with type other than 1,
-// the archive's document `number`.
+// The registration `number` (0: the latest) or the archive's document
+// `number`.
 std::optional<DocRow> RequestedDocument(VRContext& c, bool registration, int number) {
     if (registration) {
         const auto regs = Registrations(c.Store);
@@ -213,11 +212,12 @@ std::optional<DocRow> RequestedDocument(VRContext& c, bool registration, int num
     return docs.front();
 }
 
-// Request type 1: a registration document by its registration number;
-// any other: a document of the archive by its number.
+// Asked by registration number: a registration document; asked any other
+// way: a document of the archive by its number.
 int FNGetDocumentAsString(VRContext& c) {
     Prepare(c.Store, c.Now());
-    const bool registration = c.InInt(P::RequestDocumentType) == 1;
+    const bool registration =
+        c.InInt(P::RequestDocumentType) == Ledgra::DocumentRequest::ByRegistrationNumber;
     const auto d = RequestedDocument(
         c, registration, c.InInt(registration ? P::RegistrationNumber : P::DocumentNumber));
     if (!d)

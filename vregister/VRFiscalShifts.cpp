@@ -36,9 +36,9 @@ int FNFindDocument(VRContext& c) {
 
 int FNBeginOpenSession(VRContext& c) {
     Prepare(c.Store, c.Now());
-    if (VRFiscal::LifeState(c.Store) != VRFiscal::PhaseFiscal || ShiftOpen(c.Store))
+    if (VRFiscal::LifeState(c.Store) != FNLifePhase::Fiscal || ShiftOpen(c.Store))
         return int(RC::FnWrongState);
-    c.Store.Set(Key::kFnPending, int(PendOpenShift));
+    c.Store.Set(Key::kFnPending, FNOpenDocument::OpenShift);
     return 0;
 }
 
@@ -50,7 +50,7 @@ int OpenSession(VRContext& c) {
     if (const int code = VRFiscal::CanMakeDocument(s, c.Now(), false))
         return code;
     const int number = int(s.GetInt(Key::kShiftNumber)) + 1;
-    const int code = Issue(c, VRFiscal::DocOpenShift, {{QStringLiteral("SessionNumber"), number}},
+    const int code = Issue(c, FNDocument::OpenShift, {{QStringLiteral("SessionNumber"), number}},
                            {QStringLiteral("СМЕНА %1").arg(number)});
     if (code)
         return code;
@@ -66,22 +66,22 @@ int OpenSession(VRContext& c) {
 
 int FNBeginCloseSession(VRContext& c) {
     Prepare(c.Store, c.Now());
-    if (VRFiscal::LifeState(c.Store) != VRFiscal::PhaseFiscal || !ShiftOpen(c.Store))
+    if (VRFiscal::LifeState(c.Store) != FNLifePhase::Fiscal || !ShiftOpen(c.Store))
         return int(RC::FnWrongState);
-    c.Store.Set(Key::kFnPending, int(PendCloseShift));
+    c.Store.Set(Key::kFnPending, FNOpenDocument::CloseShift);
     return 0;
 }
 
 int PrintReportWithCleaning(VRContext& c) {
     VRStore& s = c.Store;
     Prepare(s, c.Now());
-    if (VRFiscal::LifeState(s) != VRFiscal::PhaseFiscal || !ShiftOpen(s))
+    if (VRFiscal::LifeState(s) != FNLifePhase::Fiscal || !ShiftOpen(s))
         return int(RC::FnWrongState);
     if (s.GetInt(Key::kDocumentOpen))
         return int(RC::ReceiptOpen);
     // Closing is allowed after 24 hours: it is what ends such a shift.
     const int number = int(s.GetInt(Key::kShiftNumber));
-    const int code = Issue(c, VRFiscal::DocCloseShift, {{QStringLiteral("SessionNumber"), number}},
+    const int code = Issue(c, FNDocument::CloseShift, {{QStringLiteral("SessionNumber"), number}},
                            {QStringLiteral("СМЕНА %1").arg(number)});
     if (code)
         return code;
@@ -103,26 +103,26 @@ int FNGetCurrentSessionParams(VRContext& c) {
 
 int FNBeginCloseFiscalMode(VRContext& c) {
     Prepare(c.Store, c.Now());
-    if (VRFiscal::LifeState(c.Store) != VRFiscal::PhaseFiscal || ShiftOpen(c.Store))
+    if (VRFiscal::LifeState(c.Store) != FNLifePhase::Fiscal || ShiftOpen(c.Store))
         return int(RC::FnWrongState);
-    c.Store.Set(Key::kFnPending, int(PendCloseFm));
+    c.Store.Set(Key::kFnPending, FNOpenDocument::CloseFiscalMode);
     return 0;
 }
 
 int FNCloseFiscalMode(VRContext& c) {
     VRStore& s = c.Store;
     Prepare(s, c.Now());
-    if (VRFiscal::LifeState(s) != VRFiscal::PhaseFiscal || ShiftOpen(s))
+    if (VRFiscal::LifeState(s) != FNLifePhase::Fiscal || ShiftOpen(s))
         return int(RC::FnWrongState);
     const auto regs = Registrations(s);
     QVariantMap props;
     for (const char* key : {"INN", "KKTRegistrationNumber"})
         props[QLatin1String(key)] =
             regs.empty() ? QVariant() : regs.back().props.value(QLatin1String(key));
-    const int code = Issue(c, VRFiscal::DocCloseFiscalMode, props, {});
+    const int code = Issue(c, FNDocument::CloseFiscalMode, props, {});
     if (code)
         return code;
-    s.Set(Key::kFnPhase, int(VRFiscal::PhaseClosed));
+    s.Set(Key::kFnPhase, FNLifePhase::Closed);
     Prepare(s, c.Now());
     return 0;
 }
@@ -138,11 +138,11 @@ int FNCancelDocument(VRContext& c) {
 int FNBeginCalculationStateReport(VRContext& c) {
     VRStore& s = c.Store;
     Prepare(s, c.Now());
-    if (VRFiscal::LifeState(s) != VRFiscal::PhaseFiscal)
+    if (VRFiscal::LifeState(s) != FNLifePhase::Fiscal)
         return int(RC::FnWrongState);
     if (s.GetInt(Key::kDocumentOpen))
         return int(RC::ReceiptOpen);
-    s.Set(Key::kFnPending, int(PendCalculationState));
+    s.Set(Key::kFnPending, FNOpenDocument::CalculationState);
     return 0;
 }
 
@@ -166,7 +166,7 @@ int FNBuildCalculationStateReport(VRContext& c) {
         lines << QStringLiteral("ФД НЕ ПЕРЕДАНЫ С: %1")
                      .arg(first.toString(QStringLiteral("dd.MM.yy hh:mm")));
     }
-    if (const int code = Issue(c, VRFiscal::DocCalculationState, props, lines))
+    if (const int code = Issue(c, FNDocument::CalculationState, props, lines))
         return code;
     c.Out(P::DocumentCount, int(queued.size()));
     OutDateTime(c, P::Date, P::Time, first);

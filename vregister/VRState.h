@@ -1,6 +1,7 @@
 #pragma once
 // Named pieces of the virtual register's state that several modules read.
 
+#include "driver/DeviceFacts.h"
 #include "vregister/VRStore.h"
 
 #include <QLatin1StringView>
@@ -62,7 +63,7 @@ inline QString PortKey(int port, const char* setting) {
 } // namespace Key
 
 // What keys.result holds until an update answers: no update was needed.
-inline constexpr int kKeysNotNeeded = 254;
+inline constexpr int kKeysNotNeeded = Ledgra::KeyUpdateResult::NotNeeded;
 
 // Modes (ECRMode) and sub-modes (ECRAdvancedMode) of the register.
 enum Mode {
@@ -106,8 +107,9 @@ int Mode(VRStore& s);
 inline constexpr char kZeroSerial[] = "0000000000000000";
 QString SerialNumber(VRStore& s);
 
-// The rate code (0..9, 6 = 115200) of the register's RS-232 port: the only
-// rate its serial port answers at. SetExchangeParam of port 0 changes it.
+// The rate code (Ledgra::BaudRateOfCode; Ledgra::kDefaultBaudCode until set)
+// of the register's RS-232 port: the only rate its serial port answers at. SetExchangeParam of port
+// 0 changes it.
 int SerialRate(VRStore& s);
 
 } // namespace VRState
