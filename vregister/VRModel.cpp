@@ -1,5 +1,6 @@
 // Model parameters, device metrics and error descriptions of the virtual register.
 
+#include "driver/DeviceFacts.h"
 #include "driver/ResultCodes.h"
 #include "vregister/VRHandlers.h"
 #include "vregister/VRModelProfile.h"
@@ -10,43 +11,52 @@
 namespace {
 using P = PropertyId;
 
+namespace ModelParam = Ledgra::ModelParam;
+
 // A capability answers a boolean, every other parameter an integer.
-struct ModelParam {
+struct ParamDef {
     int number;
     const char* description;
     QVariant (*value)(const VRProfileInfo&);
 };
 
 // The register's model parameters, in the order ReadModelParam lists them.
-const ModelParam kParams[] = {
-    {5, "Ширина строки шрифтом 1, символов",
+const ParamDef kParams[] = {
+    {ModelParam::PrintCharsFont1, "Ширина строки шрифтом 1, символов",
      [](const VRProfileInfo& p) { return QVariant(p.printChars); }},
-    {27, "Первая строка графики", [](const VRProfileInfo& p) { return QVariant(p.firstDrawLine); }},
-    {28, "Поддержка команд кассового ядра",
+    {ModelParam::FirstDrawLine, "Первая строка графики",
+     [](const VRProfileInfo& p) { return QVariant(p.firstDrawLine); }},
+    {ModelParam::CapCashCore, "Поддержка команд кассового ядра",
      [](const VRProfileInfo& p) { return QVariant(p.capCashCore); }},
-    {29, "Последняя строка графики",
+    {ModelParam::LastDrawLine, "Последняя строка графики",
      [](const VRProfileInfo& p) { return QVariant(p.lastDrawLine); }},
-    {32, "Идентификатор модели", [](const VRProfileInfo& p) { return QVariant(p.modelId); }},
+    {ModelParam::ModelId, "Идентификатор модели",
+     [](const VRProfileInfo& p) { return QVariant(p.modelId); }},
     // Only the older fiscal memory has a tax officer's password to lock.
-    {40, "Блокировка по паролю налогового инспектора",
+    {ModelParam::CapTaxPasswordLock, "Блокировка по паролю налогового инспектора",
      [](const VRProfileInfo& p) { return QVariant(!p.capFN); }},
-    {50, "Результат последней печати",
+    {ModelParam::CapLastPrintResult, "Результат последней печати",
      [](const VRProfileInfo& p) { return QVariant(p.capLastPrintResult); }},
-    {51, "Загрузка графики блоками", [](const VRProfileInfo&) { return QVariant(true); }},
-    {53, "Максимальная длина команды, байт",
+    {ModelParam::CapLoadBlockGraphics, "Загрузка графики блоками",
+     [](const VRProfileInfo&) { return QVariant(true); }},
+    {ModelParam::MaxCmdLength, "Максимальная длина команды, байт",
      [](const VRProfileInfo& p) { return QVariant(p.maxCmdLength); }},
-    {55, "Максимальная ширина строки графики, точек",
+    {ModelParam::MaxLineWidth, "Максимальная ширина строки графики, точек",
      [](const VRProfileInfo& p) { return QVariant(p.maxLineWidth); }},
-    {56, "Печать QR-кода", [](const VRProfileInfo&) { return QVariant(true); }},
-    {57, "Наличие СКНО", [](const VRProfileInfo& p) { return QVariant(p.capSKNO); }},
-    {60, "Количество кассиров",
+    {ModelParam::CapQRCode, "Печать QR-кода", [](const VRProfileInfo&) { return QVariant(true); }},
+    {ModelParam::CapSKNO, "Наличие СКНО",
+     [](const VRProfileInfo& p) { return QVariant(p.capSKNO); }},
+    {ModelParam::CashierCount, "Количество кассиров",
      [](const VRProfileInfo&) { return QVariant(VRTableSchema::Table(2)->rows); }},
-    {71, "Наличие ФН", [](const VRProfileInfo& p) { return QVariant(p.capFN); }},
-    {72, "Номер таблицы ФН", [](const VRProfileInfo& p) { return QVariant(p.fsTable); }},
-    {73, "Номер таблицы ОФД", [](const VRProfileInfo& p) { return QVariant(p.ofdTable); }},
-    {75, "Номер таблицы встраиваемой техники",
+    {ModelParam::CapFN, "Наличие ФН", [](const VRProfileInfo& p) { return QVariant(p.capFN); }},
+    {ModelParam::FnTable, "Номер таблицы ФН",
+     [](const VRProfileInfo& p) { return QVariant(p.fsTable); }},
+    {ModelParam::OfdTable, "Номер таблицы ОФД",
+     [](const VRProfileInfo& p) { return QVariant(p.ofdTable); }},
+    {ModelParam::EmbeddedTable, "Номер таблицы встраиваемой техники",
      [](const VRProfileInfo& p) { return QVariant(p.table24); }},
-    {76, "Проверка кодов маркировки", [](const VRProfileInfo& p) { return QVariant(p.capFN); }},
+    {ModelParam::CapMarkingCheck, "Проверка кодов маркировки",
+     [](const VRProfileInfo& p) { return QVariant(p.capFN); }},
 };
 constexpr int kParamCount = int(std::size(kParams));
 
@@ -68,7 +78,7 @@ int ReadModelParam(VRContext& c) {
     const int index = c.InInt(P::ModelParamIndex);
     if (index < 0 || index >= kParamCount)
         return int(RC::BadParameters);
-    const ModelParam& m = kParams[index];
+    const ParamDef& m = kParams[index];
     c.Out(P::ModelParamNumber, m.number);
     c.Out(P::ModelParamValue, m.value(VRProfile::Current(c.Store)));
     c.Out(P::ModelParamDescription, QString::fromUtf8(m.description));
@@ -77,7 +87,7 @@ int ReadModelParam(VRContext& c) {
 
 int ReadModelParamValue(VRContext& c) {
     const int number = c.InInt(P::ModelParamNumber);
-    for (const ModelParam& m : kParams)
+    for (const ParamDef& m : kParams)
         if (m.number == number) {
             c.Out(P::ModelParamValue, m.value(VRProfile::Current(c.Store)));
             return 0;

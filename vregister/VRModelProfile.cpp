@@ -1,5 +1,6 @@
 #include "vregister/VRModelProfile.h"
 
+#include "driver/DeviceFacts.h"
 #include "vregister/VRState.h"
 
 #include <vector>
@@ -19,9 +20,9 @@ const std::vector<VRProfileInfo>& Profiles() {
         d.capCashCore = false;
         d.capSKNO = false;
         d.capLastPrintResult = true;
-        d.fsTable = 18;
-        d.ofdTable = 19;
-        d.table24 = 24;
+        d.fsTable = Ledgra::DeviceTable::Fn;
+        d.ofdTable = Ledgra::DeviceTable::Ofd;
+        d.table24 = Ledgra::DeviceTable::Embedded;
         d.firstDrawLine = 1;
         d.lastDrawLine = 1200;
         d.maxCmdLength = 256;
@@ -33,8 +34,8 @@ const std::vector<VRProfileInfo>& Profiles() {
 
         VRProfileInfo m254 = d;
         m254.name = QStringLiteral("model254");
-        m254.modelId = 254;
-        m254.description = QStringLiteral("ВИРТУАЛЬНАЯ ККТ-Ф 254");
+        m254.modelId = Ledgra::kKeyStatusModelId;
+        m254.description = QStringLiteral("%1 %2").arg(d.description).arg(m254.modelId);
 
         VRProfileInfo alt = d;
         alt.name = QStringLiteral("alt-tables");

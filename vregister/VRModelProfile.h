@@ -1,8 +1,10 @@
 #pragma once
 // Model profiles of the virtual register: which model it plays. The profile is
 // kept in the register's state and chosen from the console and tests, so each
-// path of the programs (model 254, a register without a fiscal storage, the
-// alternative table layout...) can be reached.
+// path of the programs (the model whose status reports the key update, a
+// register without a fiscal storage, the alternative table layout...) can be
+// reached. The comments give each member's model parameter
+// (Ledgra::ModelParam).
 
 #include <QDate>
 #include <QString>
@@ -12,22 +14,22 @@ class VRStore;
 
 struct VRProfileInfo {
     QString name;
-    int modelId;         // model parameter 32, UModel
+    int modelId;         // ModelId, UModel
     QString description; // UDescription
     int majorType, minorType;
     int protocolMajor, protocolMinor;
-    bool capFN;              // 71: a fiscal storage (else the older fiscal memory)
-    bool capCashCore;        // 28
-    bool capSKNO;            // 57
-    bool capLastPrintResult; // 50
-    int fsTable;             // 72: the fiscal storage table (logical 18)
-    int ofdTable;            // 73: the operator table (logical 19)
-    int table24;             // 75: the table the programs call 24
-    int firstDrawLine;       // 27: the first graphics line that may be loaded
-    int lastDrawLine;        // 29
-    int maxCmdLength;        // 53: bytes
-    int maxLineWidth;        // 55: dots of a graphics line
-    int printChars;          // 5: characters of a line in font 1
+    bool capFN;              // CapFN: a fiscal storage (else the older fiscal memory)
+    bool capCashCore;        // CapCashCore
+    bool capSKNO;            // CapSKNO
+    bool capLastPrintResult; // CapLastPrintResult
+    int fsTable;             // FnTable: where DeviceTable::Fn lives
+    int ofdTable;            // OfdTable: where DeviceTable::Ofd lives
+    int table24;             // EmbeddedTable: where DeviceTable::Embedded lives
+    int firstDrawLine;       // FirstDrawLine: the first graphics line that may be loaded
+    int lastDrawLine;        // LastDrawLine
+    int maxCmdLength;        // MaxCmdLength: bytes
+    int maxLineWidth;        // MaxLineWidth: dots of a graphics line
+    int printChars;          // PrintCharsFont1: characters of a line in font 1
     QString softVersion;     // ECRSoftVersion
     int softBuild;           // ECRBuild
     QDate softDate;          // ECRSoftDate

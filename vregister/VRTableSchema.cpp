@@ -15,14 +15,18 @@ struct F {
     bool str;
     int size;
     qint64 min, max;
-    const char* def;
+    QString def;
 };
 // A number field of `size` bytes, and a text field.
 F N(int n, const char* name, int size, qint64 min, qint64 max, const char* def) {
-    return {n, name, false, size, min, max, def};
+    return {n, name, false, size, min, max, QString::fromUtf8(def)};
+}
+// A number field whose default is a named value.
+F N(int n, const char* name, int size, qint64 min, qint64 max, int def) {
+    return {n, name, false, size, min, max, QString::number(def)};
 }
 F S(int n, const char* name, int size, const char* def = "") {
-    return {n, name, true, size, 0, 0, def};
+    return {n, name, true, size, 0, 0, QString::fromUtf8(def)};
 }
 // A switch: 0 off, 1 on.
 F B(int n, const char* name, const char* def = "0") {
@@ -261,7 +265,7 @@ const std::vector<T>& Declared() {
          "Параметры подключения",
          1,
          {N(1, "Режим порта", 1, 0, 3, "0"), N(2, "Таймаут TCP, с", 1, 0, 255, "30"),
-          B(3, "Работа по TCP/IP"), N(4, "TCP порт", 2, 1, kU16, "7778"),
+          B(3, "Работа по TCP/IP"), N(4, "TCP порт", 2, 1, kU16, Ledgra::kDefaultTcpPort),
           B(5, "Ответ на поиск по сети", "1"), B(6, "WiFi"), S(7, "Имя сети WiFi", 32),
           S(8, "Пароль WiFi", 64), B(9, "RNDIS")}},
         {22,
@@ -309,8 +313,8 @@ std::vector<VRTableDef> Build() {
             for (; next < f.number; ++next)
                 d.fields.push_back(
                     {next, QStringLiteral("Резерв"), false, 1, 0, 255, QStringLiteral("0"), true});
-            d.fields.push_back({f.number, QString::fromUtf8(f.name), f.str, f.size, f.min, f.max,
-                                QString::fromUtf8(f.def), false});
+            d.fields.push_back(
+                {f.number, QString::fromUtf8(f.name), f.str, f.size, f.min, f.max, f.def, false});
             next = f.number + 1;
         }
         out.push_back(std::move(d));
@@ -323,7 +327,9 @@ struct Move {
     int logical, physical;
 };
 std::array<Move, 3> Moves(const VRProfileInfo& p) {
-    return {{{18, p.fsTable}, {19, p.ofdTable}, {24, p.table24}}};
+    return {{{Ledgra::DeviceTable::Fn, p.fsTable},
+             {Ledgra::DeviceTable::Ofd, p.ofdTable},
+             {Ledgra::DeviceTable::Embedded, p.table24}}};
 }
 
 } // namespace

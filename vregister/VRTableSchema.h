@@ -2,8 +2,10 @@
 // The schema of the register's device tables: every table with its rows and
 // fields (type, size in bytes, range, default). Table numbers here are the
 // logical ones the programs use; a model profile may keep the fiscal storage,
-// operator and automat tables (18, 19, 24) under other numbers, and
-// VRTableSchema::Physical/Logical translate between the two.
+// operator and automat tables (Ledgra::DeviceTable::Fn, Ofd, Embedded) under
+// other numbers, and VRTableSchema::Physical/Logical translate between the two.
+
+#include "driver/DeviceFacts.h"
 
 #include <QString>
 #include <array>
@@ -58,16 +60,17 @@ int WriteStr(VRStore& s, int table, int row, int field, const QString& value);
 // Every table back to its defaults.
 void Reset(VRStore& s);
 
-// The network link (tables 16 and 21). With DHCP on (16/1/1 = 0) the DHCP
-// state 16/1/2 reads kDhcpObtained once kDhcpDelayMs have passed since the
-// lease began, and 0 before: the lease begins when the register is first
-// looked at, when DHCP is switched on (16/1/1 written 0) and at SetNetworkLink.
-// With a static address the state keeps what was written.
-inline constexpr int kDhcpObtained = 10;
+// The network link (DeviceTable::Network and Link). With DHCP on (the address
+// mode NetworkField::kAddressDhcp) the DHCP state reads kDhcpObtained once
+// kDhcpDelayMs have passed since the lease began, and 0 before: the lease
+// begins when the register is first looked at, when DHCP is switched on (the
+// address mode written kAddressDhcp) and at SetNetworkLink. With a static
+// address the state keeps what was written.
+inline constexpr int kDhcpObtained = Ledgra::NetworkField::kDhcpObtained;
 inline constexpr int kDhcpDelayMs = 1500;
 void RestartDhcp(VRStore& s);
 // A server of the register starts (vregisterd): the lease begins, and with
-// DHCP on the address obtained is the one it listens on (16/1/3..6); its TCP
-// port goes to 21/1/4 (0: left as it is).
+// DHCP on the address obtained is the one it listens on (the four address
+// fields); its TCP port goes to LinkField::TcpPort (0: left as it is).
 void SetNetworkLink(VRStore& s, const std::array<int, 4>& address, int tcpPort);
 } // namespace VRTables

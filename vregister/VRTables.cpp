@@ -4,12 +4,13 @@
 // cell keeps its meaning whichever number the profile shows it under.
 //
 // Result codes, as a register answers them:
-// * a table number of 0 or past the last table: NoSuchTable (93);
-// * a row or field outside the table: BadParameters (51), a bad command argument;
+// * a table number of 0 or past the last table: RC::NoSuchTable;
+// * a row or field outside the table: RC::BadParameters, a bad command argument;
 // * a value outside the field's range, a text longer than the field, or a text
-//   that is not a number for a number field: BadParameters (51) as well; the
+//   that is not a number for a number field: RC::BadParameters as well; the
 //   register checks the value like any other argument of the command.
 
+#include "driver/DeviceFacts.h"
 #include "driver/ResultCodes.h"
 #include "vregister/VRHandlers.h"
 #include "vregister/VRModelProfile.h"
@@ -30,9 +31,8 @@ struct Value {
     QString text;
 };
 
-// Where the network cells live.
-constexpr int kNetTable = 16, kNetMode = 1, kNetDhcpState = 2, kNetAddress = 3;
-constexpr int kLinkTable = 21, kLinkTcpPort = 4;
+namespace DeviceTable = Ledgra::DeviceTable;
+namespace NetworkField = Ledgra::NetworkField;
 
 qint64 DhcpState(VRStore& s, qint64 stored);
 
@@ -44,13 +44,14 @@ Value Stored(VRStore& s, int table, int row, const VRFieldDef& f) {
     if (f.isString)
         return {0, v ? v->toString() : def};
     const qint64 n = v ? v->toLongLong() : def.toLongLong();
-    if (table == kNetTable && row == 1 && f.number == kNetDhcpState)
+    if (table == DeviceTable::Network && row == 1 && f.number == NetworkField::DhcpState)
         return {DhcpState(s, n), {}};
     return {n, {}};
 }
 
 qint64 DhcpState(VRStore& s, qint64 stored) {
-    if (VRTables::ReadInt(s, kNetTable, 1, kNetMode) != 0)
+    if (VRTables::ReadInt(s, DeviceTable::Network, 1, NetworkField::AddressMode) !=
+        NetworkField::kAddressDhcp)
         return stored;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     qint64 since = s.GetInt(VRState::Key::kDhcpSince);
@@ -88,7 +89,8 @@ int Put(VRStore& s, int table, int row, const VRFieldDef& f, const Value& v) {
            "ON CONFLICT(tbl, row, field) DO UPDATE SET value = excluded.value",
            {table, row, f.number, stored});
     // DHCP switched on (or its setting applied again): a new lease.
-    if (table == kNetTable && row == 1 && f.number == kNetMode && v.number == 0)
+    if (table == DeviceTable::Network && row == 1 && f.number == NetworkField::AddressMode &&
+        v.number == NetworkField::kAddressDhcp)
         VRTables::RestartDhcp(s);
     return 0;
 }
@@ -252,11 +254,12 @@ void RestartDhcp(VRStore& s) {
 
 void SetNetworkLink(VRStore& s, const std::array<int, 4>& address, int tcpPort) {
     RestartDhcp(s);
-    if (ReadInt(s, kNetTable, 1, kNetMode) == 0)
+    if (ReadInt(s, DeviceTable::Network, 1, NetworkField::AddressMode) ==
+        NetworkField::kAddressDhcp)
         for (int i = 0; i < 4; ++i)
-            WriteInt(s, kNetTable, 1, kNetAddress + i, address[size_t(i)]);
+            WriteInt(s, DeviceTable::Network, 1, NetworkField::Address + i, address[size_t(i)]);
     if (tcpPort > 0)
-        WriteInt(s, kLinkTable, 1, kLinkTcpPort, tcpPort);
+        WriteInt(s, DeviceTable::Link, 1, Ledgra::LinkField::TcpPort, tcpPort);
 }
 
 void AddHandlers(VRHandlerTable& t) {
