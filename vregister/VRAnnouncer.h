@@ -4,6 +4,7 @@
 //   "SN=<serial>;IP=<address>; port=<TCP port>"
 // to host:port. The serial is read from the register at each announcement.
 
+#include "driver/DeviceFacts.h"
 #include "vregister/VRServeSupport.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@ class VRAnnouncer {
 public:
     struct Options {
         QString host = QStringLiteral("127.0.0.1");
-        int port = 16327;
+        int port = Ledgra::kAnnouncePort;
         int intervalMs = 2000;
         QString address; // the address announced (where the TCP server listens)
         int tcpPort = 0;

@@ -1,6 +1,7 @@
 // The pty server.
 #include "vregister/VRPtyServer.h"
 
+#include "driver/DeviceFacts.h"
 #include "driver/LedgraProtocol.h"
 #include "platform/SerialPorts.h"
 #include "vregister/VRState.h"
@@ -58,7 +59,7 @@ bool VRPtyServer::Start(QString* error) {
     if (::tcgetattr(FSlave.Get(), &tio) != 0)
         return fail(FPath);
     ::cfmakeraw(&tio);
-    const int code = FOptions.baudCode >= 0 ? FOptions.baudCode : 6;
+    const int code = FOptions.baudCode >= 0 ? FOptions.baudCode : Ledgra::kDefaultBaudCode;
     ::cfsetispeed(&tio, speed_t(Platform::TermiosSpeedOfCode(code)));
     ::cfsetospeed(&tio, speed_t(Platform::TermiosSpeedOfCode(code)));
     if (::tcsetattr(FSlave.Get(), TCSANOW, &tio) != 0)

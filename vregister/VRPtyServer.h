@@ -17,8 +17,8 @@ class VirtualRegister;
 class VRPtyServer {
 public:
     struct Options {
-        // The rate code (0..9, 6 = 115200) the port answers at; -1: the
-        // register's own serial rate, as its state says at each frame.
+        // The rate code (Ledgra::BaudRateOfCode) the port answers at; -1:
+        // the register's own serial rate, as its state says at each frame.
         int baudCode = -1;
         // The bytes of a frame come in one go: a half frame followed by this
         // long a pause is line noise and dropped.

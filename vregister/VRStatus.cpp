@@ -1,6 +1,8 @@
 // Connection, status, metrics and serial number of the virtual register.
 
+#include "driver/DeviceFacts.h"
 #include "driver/ResultCodes.h"
+#include "vregister/VRFiscal.h"
 #include "vregister/VRHandlers.h"
 #include "vregister/VRModelProfile.h"
 #include "vregister/VRState.h"
@@ -140,7 +142,7 @@ int GetECRStatus(VRContext& c) {
     c.Out(P::FreeRecordInFM, fm ? qMax(0, 2100 - sessions) : 0);
     const int regs = int(c.Store.GetInt(Key::kRegistrationCount));
     c.Out(P::RegistrationNumber, regs);
-    c.Out(P::FreeRegistration, qMax(0, 12 - regs));
+    c.Out(P::FreeRegistration, qMax(0, VRFiscal::kMaxRegistrations - regs));
     const QDateTime now = c.Now();
     c.Out(P::Date, QDateTime(now.date(), QTime(0, 0)));
     c.Out(P::Time, QDateTime(QDate(1899, 12, 30), now.time()));
@@ -209,18 +211,21 @@ int WaitForCheckClose(VRContext& c) {
     return Mode(c.Store) == ModeDocumentOpen ? int(RC::ReceiptOpen) : 0;
 }
 
-// The register's interfaces: RS-232 0, Bluetooth 1, USB 2, WiFi 3, TCP socket 128.
+// The register's interfaces: RS-232, Bluetooth, USB, WiFi and the TCP socket.
 bool ValidPort(int port) {
-    return (port >= 0 && port <= 3) || port == 128;
+    namespace Port = Ledgra::DevicePort;
+    return (port >= Port::Rs232 && port <= Port::WiFi) || port == Port::TcpSocket;
 }
 
 int GetExchangeParam(VRContext& c) {
     const int port = c.InInt(P::PortNumber);
     if (!ValidPort(port))
         return int(RC::BadParameters);
-    c.Out(P::BaudRate, int(c.Store.GetInt(Key::PortKey(port, Key::kPortBaud), 6)));
+    c.Out(P::BaudRate,
+          int(c.Store.GetInt(Key::PortKey(port, Key::kPortBaud), Ledgra::kDefaultBaudCode)));
     c.Out(P::Timeout, int(c.Store.GetInt(Key::PortKey(port, Key::kPortTimeout), 100)));
-    c.Out(P::TCPPort, int(c.Store.GetInt(Key::PortKey(port, Key::kPortTcpPort), 7778)));
+    c.Out(P::TCPPort,
+          int(c.Store.GetInt(Key::PortKey(port, Key::kPortTcpPort), Ledgra::kDefaultTcpPort)));
     return 0;
 }
 
@@ -229,8 +234,8 @@ int SetExchangeParam(VRContext& c) {
     const int baud = c.InInt(P::BaudRate);
     const int timeout = c.InInt(P::Timeout);
     const int tcp = c.InInt(P::TCPPort);
-    if (!ValidPort(port) || baud < 0 || baud > 9 || timeout < 0 || timeout > 255 || tcp < 0 ||
-        tcp > 65535)
+    if (!ValidPort(port) || baud < 0 || baud >= Ledgra::kBaudCodeCount || timeout < 0 ||
+        timeout > 255 || tcp < 0 || tcp > 65535)
         return int(RC::BadParameters);
     c.Store.Set(Key::PortKey(port, Key::kPortBaud), baud);
     c.Store.Set(Key::PortKey(port, Key::kPortTimeout), timeout);
@@ -242,7 +247,8 @@ int SetExchangeParam(VRContext& c) {
 } // namespace
 
 int VRState::SerialRate(VRStore& s) {
-    return int(s.GetInt(Key::PortKey(0, Key::kPortBaud), 6));
+    return int(s.GetInt(Key::PortKey(Ledgra::DevicePort::Rs232, Key::kPortBaud),
+                        Ledgra::kDefaultBaudCode));
 }
 
 namespace VRStatus {

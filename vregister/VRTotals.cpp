@@ -2,8 +2,8 @@
 //
 // Result codes, as a register answers them:
 // * a register number out of range, a ware code below 1, or a ware entry that
-//   does not fit (department, price, text, tax group): BadParameters (51);
-// * a ware code the base lacks: WareNotFound (0x9C).
+//   does not fit (department, price, text, tax group): RC::BadParameters;
+// * a ware code the base lacks: RC::WareNotFound.
 
 #include "vregister/VRTotals.h"
 
