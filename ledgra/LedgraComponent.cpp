@@ -277,7 +277,23 @@ int TLedgraComponent::FindDevice() {
                 t.reset();
             return t;
         },
-        [&](ITransport& t) { return LedgraFindDevice::Probe(t, timeout, password); }};
+        [&](ITransport& t) { return LedgraFindDevice::Probe(t, timeout, password); },
+        [this](const LedgraFindDevice::Step& step) {
+            FSearchCom = step.comNumber;
+            FSearchDone = step.done;
+            FSearchTotal = step.total;
+            return FSearchState != kSearchStopping;
+        }};
+    FSearchTotal = 0;
+    FSearchState = kSearchRunning;
+    struct Idle {
+        std::atomic<int>& state;
+        std::atomic<int>& total;
+        ~Idle() {
+            state = kSearchIdle;
+            total = 0; // the next search starts with no progress shown
+        }
+    } idle{FSearchState, FSearchTotal};
     auto found = LedgraFindDevice::Search(ports, Value(P::BaudRate).toInt(), link);
     if (!found) {
         Finish(int(RC::DeviceNotFound));
@@ -289,6 +305,15 @@ int TLedgraComponent::FindDevice() {
     FTransport = std::move(found->link);
     Finish(0);
     return 0;
+}
+
+TLedgraComponent::TSearchProgress TLedgraComponent::FindDeviceProgress() const {
+    return {FSearchCom, FSearchDone, FSearchTotal};
+}
+
+void TLedgraComponent::StopFindDevice() {
+    int running = kSearchRunning;
+    FSearchState.compare_exchange_strong(running, kSearchStopping);
 }
 
 void TLedgraComponent::Disconnect() {

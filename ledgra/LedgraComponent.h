@@ -8,6 +8,7 @@
 #include "platform/PortLock.h"
 
 #include <QRecursiveMutex>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,6 +33,18 @@ public:
     // The table editor, replaceable by tests likewise; runs without the lock.
     using TablesDialog = std::function<void(ILedgra&)>;
     static void SetTablesDialog(TablesDialog dlg);
+
+    // A FindDevice running on another thread: where it is, and its stop,
+    // which ends it between two probes (DeviceNotFound). The search holds the
+    // object's lock throughout, so these two take none: atomics only. A stop
+    // while no search runs is ignored, so it never ends the next one.
+    struct TSearchProgress {
+        int comNumber = 0;
+        int done = 0;
+        int total = 0; // 0: not started yet
+    };
+    TSearchProgress FindDeviceProgress() const;
+    void StopFindDevice();
 
 private:
     int Call(MethodId id);
@@ -64,6 +77,11 @@ private:
     quint64 FSetCount = 0;
     std::unique_ptr<ITransport> FTransport;
     Platform::FileLock FPortLock;
+    enum { kSearchIdle, kSearchRunning, kSearchStopping };
+    std::atomic<int> FSearchState{kSearchIdle};
+    std::atomic<int> FSearchCom{0};
+    std::atomic<int> FSearchDone{0};
+    std::atomic<int> FSearchTotal{0};
 };
 
 namespace Ledgra {

@@ -21,16 +21,23 @@ std::vector<int> RatesInOrder(int current) {
 
 std::optional<Found> Search(const std::vector<int>& comNumbers, int currentRate, const Link& link) {
     const std::vector<int> rates = RatesInOrder(currentRate);
+    const int total = int(comNumbers.size() * rates.size());
+    int done = 0;
     for (int com : comNumbers) {
+        const int portEnd = done + int(rates.size());
         for (int rate : rates) {
+            if (link.next && !link.next(Step{com, rate, done, total}))
+                return std::nullopt;
             int code = 0;
             std::unique_ptr<ITransport> t = link.open(com, rate, &code);
             if (!t)
                 break;
+            ++done;
             if (link.probe(*t))
                 return Found{com, rate, std::move(t)};
             t->Close();
         }
+        done = portEnd;
     }
     return std::nullopt;
 }

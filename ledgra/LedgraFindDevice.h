@@ -15,12 +15,24 @@ namespace LedgraFindDevice {
 // first, then the registers' usual 115200, then the others from the lowest.
 std::vector<int> RatesInOrder(int current);
 
+// Where the search is: the port and rate about to be probed, and the probes
+// passed so far of the most there can be (a port that does not open counts
+// all its rates at once).
+struct Step {
+    int comNumber = 0;
+    int baudRate = 0;
+    int done = 0;
+    int total = 0;
+};
+
 // How the search reaches a port.
 struct Link {
     // An open link to the port at the rate, or none and the reason's code.
     std::function<std::unique_ptr<ITransport>(int comNumber, int baudRate, int* code)> open;
     // True when a device answers on the link.
     std::function<bool(ITransport&)> probe;
+    // Before each probe, if set; false ends the search there, found nothing.
+    std::function<bool(const Step&)> next = nullptr;
 };
 
 struct Found {

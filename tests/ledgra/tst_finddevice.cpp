@@ -58,6 +58,8 @@ private Q_SLOTS:
     void ratesInOrder();
     void searchOrder_data();
     void searchOrder();
+    void searchProgressAndStop_data();
+    void searchProgressAndStop();
     void findDeviceOnEmbeddedRegister_data();
     void findDeviceOnEmbeddedRegister();
 };
@@ -137,6 +139,41 @@ void TestFindDevice::searchOrder() {
     // Only the link of the device found stays open.
     QVERIFY(found->link && found->link->IsOpen());
     QCOMPARE(openLinks, 1);
+}
+
+void TestFindDevice::searchProgressAndStop_data() {
+    QTest::addColumn<int>("stopAt"); // the step that answers false, 0 for none
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("found");
+    // COM1 does not open and counts its ten rates at once; COM5 answers at
+    // its fourth rate.
+    QTest::newRow("runs to the end") << 0 << "1:0/20 5:10/20 5:11/20 5:12/20 5:13/20" << true;
+    QTest::newRow("stopped before the first probe") << 1 << "1:0/20" << false;
+    QTest::newRow("stopped between two rates") << 3 << "1:0/20 5:10/20 5:11/20" << false;
+}
+
+void TestFindDevice::searchProgressAndStop() {
+    QFETCH(int, stopAt);
+    QFETCH(QString, steps);
+    QFETCH(bool, found);
+
+    int openLinks = 0;
+    QStringList log;
+    const LedgraFindDevice::Link link{
+        [&](int com, int rate, int*) -> std::unique_ptr<ITransport> {
+            if (com == 1)
+                return nullptr;
+            return std::make_unique<ScriptedLink>(rate == 2, &openLinks);
+        },
+        [](ITransport& t) { return static_cast<ScriptedLink&>(t).FAnswers; },
+        [&](const LedgraFindDevice::Step& s) {
+            log << QStringLiteral("%1:%2/%3").arg(s.comNumber).arg(s.done).arg(s.total);
+            return log.size() != stopAt;
+        }};
+    const auto result = LedgraFindDevice::Search({1, 5}, 6, link);
+    QCOMPARE(log.join(QLatin1Char(' ')), steps);
+    QCOMPARE(bool(result), found);
+    QCOMPARE(openLinks, found ? 1 : 0);
 }
 
 void TestFindDevice::findDeviceOnEmbeddedRegister_data() {

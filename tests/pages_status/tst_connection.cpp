@@ -21,8 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <functional>
@@ -107,6 +109,8 @@ private Q_SLOTS:
     void findDevice_data();
     void findDevice();
     void findDeviceOnRegister();
+    void findDeviceStops_data();
+    void findDeviceStops();
 
 private:
     TFakeDriver<ConnFake> F{kFakeClass};
@@ -557,28 +561,106 @@ void TestConnection::findDevice() {
     QFETCH(QStringList, lines);
     F.Fake->Answer(MethodId::FindDevice, code,
                    {{PropertyId::ComNumber, com}, {PropertyId::BaudRate, baudRate}});
+    // The search runs until the test lets it end.
+    std::atomic<bool> release{false};
+    F.Fake->OnInvoke = [&](MethodId) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     TfmFindDevice page;
+    struct Release {
+        std::atomic<bool>& flag;
+        ~Release() { flag = true; } // before the page joins its worker
+    } releaseOnExit{release};
     auto* memo = Find<QPlainTextEdit>(page, "Memo");
+    auto* btnRead = Find<QPushButton>(page, "btnRead");
+    auto* btnStop = Find<QPushButton>(page, "btnStop");
+    auto* bar = Find<QProgressBar>(page, "pbSearch");
     // The memo keeps its text between runs: an editable, saved field.
     QVERIFY(!memo->isReadOnly());
     memo->setPlainText(QStringLiteral("earlier search"));
     QList<bool> changes;
-    PageNotifier().OnChange = [&](TPageNotifier*, bool value) { changes << value; };
-    Find<QPushButton>(page, "btnRead")->click();
+    QList<int> shownCodes; // what the main window's result panel reads
+    PageNotifier().OnChange = [&](TPageNotifier*, bool value) {
+        changes << value;
+        if (value)
+            shownCodes << Driver().ResultCode();
+    };
+    QVERIFY(!btnStop->isEnabled());
+    QVERIFY(bar->isHidden());
+
+    btnRead->click(); // returns while the search runs
+    QVERIFY(page.Running());
+    QCOMPARE(changes, QList<bool>{false});
+    QVERIFY(memo->toPlainText().isEmpty()); // the old result is gone
+    QVERIFY(!btnRead->isEnabled());
+    QVERIFY(btnStop->isEnabled());
+    QVERIFY(!bar->isHidden());
+    // The window thread stays free: a timer keeps firing meanwhile.
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    QVERIFY(WaitFor([&] { return ticks >= 5; }));
+    QVERIFY(page.Running());
+
+    release = true;
+    QVERIFY(WaitFor([&] { return !page.Running(); }));
     QCOMPARE(F.Fake->Calls(), QStringList{"FindDevice"});
     QCOMPARE(MemoLines(page), lines);
     QCOMPARE(changes, QList<bool>({false, true}));
+    QCOMPARE(shownCodes, QList<int>{code});
     QVERIFY(memo->updatesEnabled());
+    QVERIFY(btnRead->isEnabled());
+    QVERIFY(!btnStop->isEnabled());
+    QVERIFY(bar->isHidden());
 }
 
 void TestConnection::findDeviceOnRegister() {
     qunsetenv("LEDGRA_CLASS");
     TfmFindDevice page;
     Find<QPushButton>(page, "btnRead")->click();
+    QVERIFY(WaitFor([&] { return !page.Running(); }, 15000));
     QCOMPARE(MemoLines(page),
              QStringList({"Устройство найдено.", "Порт: COM200, Скорость: 115200"}));
     QCOMPARE(Driver().ConnectionType(), 0);
     QVERIFY(Driver().Connected());
+}
+
+void TestConnection::findDeviceStops_data() {
+    QTest::addColumn<bool>("closePage"); // else "Прервать"
+    QTest::newRow("Прервать") << false;
+    QTest::newRow("page closed") << true;
+}
+
+void TestConnection::findDeviceStops() {
+    QFETCH(bool, closePage);
+    qunsetenv("LEDGRA_CLASS");
+    // Set at another rate, the register is silent for a whole probe first:
+    // the stop lands before the search reaches its rate.
+    constexpr int kProbeMs = 1500;
+    Driver().SetBaudRate(2);
+    Driver().SetSearchTimeout(kProbeMs);
+    auto page = std::make_unique<TfmFindDevice>();
+    auto* bar = Find<QProgressBar>(*page, "pbSearch");
+    Find<QPushButton>(*page, "btnRead")->click();
+    // The component shows how far it got.
+    QVERIFY(WaitFor([&] { return bar->maximum() > 0; }));
+    QVERIFY(bar->text().startsWith(QStringLiteral("Порт COM")));
+    QElapsedTimer t;
+    t.start();
+    if (closePage) {
+        page.reset(); // stops the search and waits for it
+    } else {
+        Find<QPushButton>(*page, "btnStop")->click();
+        QVERIFY(WaitFor([&] { return !page->Running(); }));
+        QCOMPARE(MemoLines(*page), QStringList({"Устройство не найдено.", "Поиск прерван."}));
+    }
+    // Ended after the probe under way, not at the register.
+    QVERIFY(t.elapsed() < kProbeMs + 1000);
+    QCOMPARE(Driver().ResultCode(), int(RC::DeviceNotFound));
+    QVERIFY(!Driver().Connected());
+    QCOMPARE(Driver().BaudRate(), 2);
 }
 
 QTEST_MAIN(TestConnection)
