@@ -7,14 +7,22 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSignalBlocker>
 
 namespace {
 
+// A column of a many-row table, and the field names of a one-row table,
+// wider than this are cut; their tooltips show them whole.
 constexpr int kMaxColumnWidth = 250;
+constexpr int kMaxNameWidth = 420;
 // The value a cell had when read or last written.
 constexpr int kStoredRole = Qt::UserRole;
+// The device's row and field numbers of a value cell: the grid's row and
+// column stand for them in a many-row table only.
+constexpr int kRowRole = Qt::UserRole + 1;
+constexpr int kFieldRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -119,6 +127,7 @@ void TfmTablesDlg::ClearGrid() {
     ui->sgTable->setRowCount(0);
     ui->sgTable->setColumnCount(0);
     FFields.clear();
+    FFieldsAsRows = false;
     FTable = 0;
 }
 
@@ -185,44 +194,73 @@ QString TfmTablesDlg::CellValue(const TField& f) {
 void TfmTablesDlg::ReadTable(TBusy& busy, int table) {
     ClearGrid();
     FTable = table;
+    if (ReadLayout(busy, table))
+        ReadValues(busy, table);
+    // Also a table read only in part: its columns fit what it shows.
+    FitColumns();
+}
+
+bool TfmTablesDlg::ReadLayout(TBusy& busy, int table) {
     FDriver.SetTableNumber(table);
     if (Failed(FDriver.GetTableStruct()))
-        return;
+        return false;
     const int rows = qMax(0, FDriver.RowNumber());
     const int fields = qMax(0, FDriver.FieldNumber());
     busy.Total(fields + rows * fields);
 
-    QStringList headers;
+    QStringList names;
     for (int f = 1; f <= fields; ++f) {
         FDriver.SetTableNumber(table);
         FDriver.SetFieldNumber(f);
         if (Failed(FDriver.GetFieldStruct()))
-            return;
+            return false;
         FFields.push_back({FDriver.FieldName(), FDriver.FieldType()});
-        headers << FFields.back().name;
+        names << FFields.back().name;
         if (!busy.Step())
-            return;
+            return false;
     }
 
     QTableWidget* grid = ui->sgTable;
     const QSignalBlocker block(grid);
-    grid->setColumnCount(fields);
-    grid->setRowCount(rows);
-    grid->setHorizontalHeaderLabels(headers);
-    // Columns are narrower than long field names: the tooltip shows them whole.
-    for (int f = 0; f < fields; ++f)
-        grid->horizontalHeaderItem(f)->setToolTip(headers[f]);
-    // A cell stays read-only until its value has been read.
-    for (int r = 0; r < rows; ++r)
+    FFieldsAsRows = rows == 1;
+    if (FFieldsAsRows) {
+        // One row: a field a line, its name beside its value.
+        grid->setColumnCount(2);
+        grid->setRowCount(fields);
+        grid->setHorizontalHeaderLabels({Tr("Поле"), Tr("Значение")});
         for (int f = 0; f < fields; ++f) {
+            auto* name = new QTableWidgetItem(names[f]);
+            name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+            name->setToolTip(names[f]);
+            grid->setItem(f, 0, name);
+        }
+    } else {
+        grid->setColumnCount(fields);
+        grid->setRowCount(rows);
+        grid->setHorizontalHeaderLabels(names);
+        for (int f = 0; f < fields; ++f)
+            grid->horizontalHeaderItem(f)->setToolTip(names[f]);
+    }
+    // A cell stays read-only until its value has been read.
+    for (int r = 1; r <= rows; ++r)
+        for (int f = 1; f <= fields; ++f) {
             auto* item = new QTableWidgetItem;
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            grid->setItem(r, f, item);
+            item->setData(kRowRole, r);
+            item->setData(kFieldRole, f);
+            if (FFieldsAsRows)
+                grid->setItem(f - 1, 1, item);
+            else
+                grid->setItem(r - 1, f - 1, item);
         }
-    grid->resizeColumnsToContents();
-    for (int f = 0; f < fields; ++f)
-        grid->setColumnWidth(f, qMin(grid->columnWidth(f), kMaxColumnWidth));
+    return true;
+}
 
+void TfmTablesDlg::ReadValues(TBusy& busy, int table) {
+    QTableWidget* grid = ui->sgTable;
+    const QSignalBlocker block(grid);
+    const int rows = FFieldsAsRows ? 1 : grid->rowCount();
+    const int fields = int(FFields.size());
     for (int r = 1; r <= rows; ++r)
         for (int f = 1; f <= fields; ++f) {
             FDriver.SetTableNumber(table);
@@ -230,7 +268,8 @@ void TfmTablesDlg::ReadTable(TBusy& busy, int table) {
             FDriver.SetFieldNumber(f);
             if (Failed(FDriver.ReadTable()))
                 return;
-            QTableWidgetItem* item = grid->item(r - 1, f - 1);
+            QTableWidgetItem* item =
+                FFieldsAsRows ? grid->item(f - 1, 1) : grid->item(r - 1, f - 1);
             const QString value = CellValue(FFields[size_t(f - 1)]);
             item->setText(value);
             item->setData(kStoredRole, value);
@@ -238,6 +277,23 @@ void TfmTablesDlg::ReadTable(TBusy& busy, int table) {
             if (!busy.Step())
                 return;
         }
+}
+
+void TfmTablesDlg::FitColumns() {
+    // Sized to the values read and the header, so neither is cut short.
+    QTableWidget* grid = ui->sgTable;
+    QHeaderView* header = grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    grid->resizeColumnsToContents();
+    if (FFieldsAsRows) {
+        grid->setColumnWidth(0, qMin(grid->columnWidth(0), kMaxNameWidth));
+        // The values take the rest of the width; set after the sizing above,
+        // which would otherwise fix the last section's width.
+        header->setStretchLastSection(true);
+    } else {
+        for (int f = 0; f < grid->columnCount(); ++f)
+            grid->setColumnWidth(f, qMin(grid->columnWidth(f), kMaxColumnWidth));
+    }
 }
 
 void TfmTablesDlg::CellChanged(QTableWidgetItem* item) {
@@ -260,11 +316,12 @@ void TfmTablesDlg::CommitEditor() {
 }
 
 int TfmTablesDlg::WriteCell(QTableWidgetItem* item) {
-    const TField& f = FFields[size_t(item->column())];
+    const int field = item->data(kFieldRole).toInt();
+    const TField& f = FFields[size_t(field - 1)];
     const QString text = item->text();
     FDriver.SetTableNumber(FTable);
-    FDriver.SetRowNumber(item->row() + 1);
-    FDriver.SetFieldNumber(item->column() + 1);
+    FDriver.SetRowNumber(item->data(kRowRole).toInt());
+    FDriver.SetFieldNumber(field);
     // The component sends the value set last. A number goes as an integer
     // when it fits 32 bits unsigned (its bit pattern); any other text goes as
     // typed, never wrapped, and the device judges it.

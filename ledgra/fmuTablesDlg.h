@@ -43,6 +43,9 @@ private:
     bool ListTables(TBusy& busy);
     void SelectTable(int table);
     void ReadTable(TBusy& busy, int table);
+    bool ReadLayout(TBusy& busy, int table);
+    void ReadValues(TBusy& busy, int table);
+    void FitColumns();
     int WriteCell(QTableWidgetItem* item);
     QString CellValue(const TField& f);
     bool Failed(int code);
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<Ui::TfmTablesDlg> ui;
     int FTable = 0; // the table the grid shows, 0 for none
     std::vector<TField> FFields;
+    bool FFieldsAsRows = false; // a one-row table: its fields down the grid
     bool FBusy = false;
     bool FStop = false;
     bool FShown = false;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -80,6 +81,13 @@ struct Fixture {
         return QTest::qWaitFor([this] { return list->count() > 0 && refresh->isEnabled(); });
     }
     void Choose(int table) { list->setCurrentRow(table - 1); }
+    // A one-row table shows its fields down the grid: name, then value.
+    bool FieldsAsRows() const {
+        return Headers() == QStringList({QStringLiteral("Поле"), QStringLiteral("Значение")});
+    }
+    QTableWidgetItem* Cell(int row, int field) const {
+        return FieldsAsRows() ? grid->item(field - 1, 1) : grid->item(row - 1, field - 1);
+    }
     QStringList Headers() const {
         QStringList h;
         for (int c = 0; c < grid->columnCount(); ++c)
@@ -99,6 +107,8 @@ private Q_SLOTS:
     void showsTheRegistersCells();
     void writesChangedCells_data();
     void writesChangedCells();
+    void columnsFitTheirContent_data();
+    void columnsFitTheirContent();
     void failedLinkShowsTheCode();
     void closingWhileReadingStops();
     void componentShowsTheDialogWithoutItsLock();
@@ -119,14 +129,15 @@ void TestTablesDlg::listsEveryTable() {
     QCOMPARE(f.status->text(), QString());
     // The first table is chosen and read.
     QCOMPARE(f.list->currentRow(), 0);
-    QCOMPARE(f.grid->columnCount(), 30);
+    QVERIFY(f.FieldsAsRows());
+    QCOMPARE(f.grid->rowCount(), 30);
 }
 
 void TestTablesDlg::showsTheRegistersCells_data() {
     QTest::addColumn<int>("table");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("fields");
-    QTest::addColumn<QString>("header"); // of the last column
+    QTest::addColumn<QString>("header"); // of the last field
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("value");
@@ -147,14 +158,28 @@ void TestTablesDlg::showsTheRegistersCells() {
     Fixture f;
     QVERIFY(f.Open());
     f.Choose(table);
-    QCOMPARE(f.grid->rowCount(), rows);
-    QCOMPARE(f.grid->columnCount(), fields);
-    QCOMPARE(f.Headers().last(), header);
-    QCOMPARE(f.grid->item(row - 1, field - 1)->text(), value);
+    QCOMPARE(f.FieldsAsRows(), rows == 1);
+    if (rows == 1) {
+        // A field a line: its name, read-only, and its value.
+        QCOMPARE(f.grid->rowCount(), fields);
+        QCOMPARE(f.grid->columnCount(), 2);
+        for (int c = 1; c <= fields; ++c) {
+            QTableWidgetItem* name = f.grid->item(c - 1, 0);
+            QCOMPARE(name->text(), VRTableSchema::Field(table, c)->name);
+            QVERIFY(!(name->flags() & Qt::ItemIsEditable));
+            QVERIFY(f.Cell(1, c)->flags() & Qt::ItemIsEditable);
+        }
+        QCOMPARE(f.grid->item(fields - 1, 0)->text(), header);
+    } else {
+        QCOMPARE(f.grid->rowCount(), rows);
+        QCOMPARE(f.grid->columnCount(), fields);
+        QCOMPARE(f.Headers().last(), header);
+    }
+    QCOMPARE(f.Cell(row, field)->text(), value);
     // Every cell in its place, with the register's default.
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= fields; ++c)
-            QCOMPARE(f.grid->item(r - 1, c - 1)->text(),
+            QCOMPARE(f.Cell(r, c)->text(),
                      VRTableSchema::DefaultText(table, r, *VRTableSchema::Field(table, c)));
     QCOMPARE(f.status->text(), QString());
 
@@ -167,7 +192,7 @@ void TestTablesDlg::showsTheRegistersCells() {
     QCOMPARE(other.WriteTable(), 0);
     f.refresh->click();
     QCOMPARE(f.list->currentRow(), table - 1);
-    QCOMPARE(f.grid->item(row - 1, field - 1)->text(), QStringLiteral("5"));
+    QCOMPARE(f.Cell(row, field)->text(), QStringLiteral("5"));
 }
 
 void TestTablesDlg::writesChangedCells_data() {
@@ -214,7 +239,7 @@ void TestTablesDlg::writesChangedCells() {
     Fixture f;
     QVERIFY(f.Open());
     f.Choose(table);
-    QTableWidgetItem* item = f.grid->item(row - 1, field - 1);
+    QTableWidgetItem* item = f.Cell(row, field);
     QVERIFY(item);
     if (inEditor) {
         f.grid->setCurrentItem(item);
@@ -254,6 +279,32 @@ void TestTablesDlg::writesChangedCells() {
         f.object.calls.clear();
         f.write->click();
         QCOMPARE(f.object.calls, QStringList());
+    }
+}
+
+void TestTablesDlg::columnsFitTheirContent_data() {
+    QTest::addColumn<int>("table");
+    QTest::newRow("cashiers") << 2;
+    QTest::newRow("taxes") << 3;
+    QTest::newRow("one row") << 1;
+}
+
+void TestTablesDlg::columnsFitTheirContent() {
+    QFETCH(int, table);
+    Fixture f;
+    f.dlg.resize(1000, 600);
+    QVERIFY(f.Open());
+    f.Choose(table);
+    // Every value and every header whole in its column (none of these is
+    // past the width limit).
+    const QHeaderView* header = f.grid->horizontalHeader();
+    const QFontMetrics metrics = f.grid->fontMetrics();
+    for (int c = 0; c < f.grid->columnCount(); ++c) {
+        QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c), qPrintable(f.Headers()[c]));
+        for (int r = 0; r < f.grid->rowCount(); ++r) {
+            const QString text = f.grid->item(r, c)->text();
+            QVERIFY2(f.grid->columnWidth(c) > metrics.horizontalAdvance(text), qPrintable(text));
+        }
     }
 }
 
