@@ -4,7 +4,7 @@
 // own timeouts (ten rates, one timeout each), not the sum over the ports.
 
 #include "bench/BenchSupport.h"
-#include "platform/ComponentFactory.h"
+#include "driver/ComponentFactory.h"
 #include "platform/PortMap.h"
 #include "tests/support/DaemonProcess.h"
 #include "wizard/search/untLedgraSearchDevice.h"

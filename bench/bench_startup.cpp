@@ -19,7 +19,7 @@
 #include "common/fmuReasonCodes.h"
 #include "wizard/WizardSteps.h"
 #else
-#include "shell/PageTree.h"
+#include "apps/tallytest/PageTree.h"
 #include "shell/fmuMain.h"
 #endif
 

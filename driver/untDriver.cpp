@@ -2,9 +2,9 @@
 
 #include "driver/untUtil.h"
 
+#include "driver/ComponentFactory.h"
 #include "driver/ResultCodes.h"
 #include "driver/untTexts.h"
-#include "platform/ComponentFactory.h"
 #include "platform/LedgraErrors.h"
 #include "platform/Translation.h"
 

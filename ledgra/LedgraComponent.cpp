@@ -1,10 +1,10 @@
 #include "ledgra/LedgraComponent.h"
 
+#include "driver/ComponentFactory.h"
 #include "driver/ResultCodes.h"
 #include "ledgra/LedgraFindDevice.h"
 #include "ledgra/LedgraSettings.h"
 #include "ledgra/LedgraTableFiles.h"
-#include "platform/ComponentFactory.h"
 #include "platform/PortMap.h"
 #include "vregister/VirtualRegister.h"
 

@@ -1,10 +1,10 @@
 #include "ledgra/LedgraConsole.h"
 
+#include "driver/ComponentFactory.h"
 #include "driver/DeviceFacts.h"
 #include "driver/ResultCodes.h"
 #include "ledgra/LedgraComponent.h"
 #include "ledgra/LedgraSettings.h"
-#include "platform/ComponentFactory.h"
 #include "platform/LedgraErrors.h"
 #include "platform/SerialPorts.h"
 #include "vregister/VirtualRegister.h"

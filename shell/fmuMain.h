@@ -4,7 +4,7 @@
 // after every driver call what the driver returned.
 
 #include "common/untBaseForm.h"
-#include "shell/PageTree.h"
+#include "shell/untPageTree.h"
 #include "shell/untPages.h"
 
 #include <QElapsedTimer>

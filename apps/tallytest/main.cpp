@@ -1,9 +1,9 @@
 // tallytest: the driver test bench.
 
+#include "apps/tallytest/PageTree.h"
 #include "common/RunHandler.h"
 #include "common/SignalClose.h"
 #include "ledgra/LedgraComponent.h"
-#include "shell/PageTree.h"
 #include "shell/fmuMain.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 #include "driver/PrinterTypes.h"
 #include "driver/untDriver.h"
 #include "driver/untTexts.h"
-#include "pages/status/untStatusReport.h"
+#include "pages/report/untStatusReport.h"
 #include "platform/LedgraErrors.h"
 #include "platform/Translation.h"
 #include "ui_fmuFN.h"

@@ -6,7 +6,7 @@
 #include "driver/ResultCodes.h"
 #include "driver/untDriver.h"
 #include "driver/untTexts.h"
-#include "pages/status/untStatusReport.h"
+#include "pages/report/untStatusReport.h"
 #include "platform/LedgraErrors.h"
 #include "platform/Translation.h"
 #include "ui_fmuFNFiscalization.h"

@@ -2,7 +2,7 @@
 
 #include "common/fmuReasonCodes.h"
 #include "driver/untTexts.h"
-#include "pages/status/untStatusReport.h"
+#include "pages/report/untStatusReport.h"
 #include "platform/Translation.h"
 
 namespace {

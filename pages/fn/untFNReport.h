@@ -3,7 +3,7 @@
 // yes/no lines to 40, and the value lists (work modes, tax systems, reasons
 // of a registration change) that several of these pages print.
 
-#include "pages/status/untReport.h"
+#include "pages/report/untReport.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "pages/status/fmuCashTotalizer.h"
 
 #include "driver/untDriver.h"
-#include "pages/status/untStatusReport.h"
+#include "pages/report/untStatusReport.h"
 #include "platform/Translation.h"
 #include "ui_fmuCashTotalizer.h"
 

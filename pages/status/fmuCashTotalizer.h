@@ -2,7 +2,7 @@
 // The page "Денежные регистры": lists every cash register or the extended
 // range, and brings the registers in line with the fiscal storage's counters.
 
-#include "pages/status/untReport.h"
+#include "pages/report/untReport.h"
 #include "shell/untPages.h"
 
 #include <functional>

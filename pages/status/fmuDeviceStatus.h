@@ -2,7 +2,7 @@
 // The page "Запросы": the register's status reports as aligned text lines in
 // a read-only memo.
 
-#include "pages/status/untStatusReport.h"
+#include "pages/report/untStatusReport.h"
 #include "shell/untPages.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // The page "Шрифты": the register's print fonts and their metrics, a test
 // print of a font, loading a font file, the font hash and the font reset.
 
-#include "pages/status/untReport.h"
+#include "pages/report/untReport.h"
 #include "shell/untPages.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // tells — its status, metrics, every table and every cash and operation
 // register. The window stays live while it grows, so it can be interrupted.
 
-#include "pages/status/untStatusReport.h"
+#include "pages/report/untStatusReport.h"
 #include "shell/untPages.h"
 
 #include <memory>

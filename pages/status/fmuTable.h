@@ -3,7 +3,7 @@
 // cell read and written, all tables reset to their defaults, the driver's
 // table editor, and all tables saved to or loaded from a file.
 
-#include "pages/status/untReport.h"
+#include "pages/report/untReport.h"
 #include "shell/untPages.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // The page "Товары": one entry of the register's ware base read, written and
 // deleted, and the money registers of a ware.
 
-#include "pages/status/untReport.h"
+#include "pages/report/untReport.h"
 #include "shell/untPages.h"
 
 #include <array>

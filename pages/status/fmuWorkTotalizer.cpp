@@ -2,7 +2,7 @@
 
 #include "driver/ResultCodes.h"
 #include "driver/untDriver.h"
-#include "pages/status/untStatusReport.h"
+#include "pages/report/untStatusReport.h"
 #include "platform/Translation.h"
 #include "ui_fmuWorkTotalizer.h"
 

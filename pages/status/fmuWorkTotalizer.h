@@ -2,7 +2,7 @@
 // The page "Операционные регистры": lists every operation register, joining
 // the 32-bit counters the register keeps as pairs of 16-bit registers.
 
-#include "pages/status/untReport.h"
+#include "pages/report/untReport.h"
 #include "shell/untPages.h"
 
 #include <memory>

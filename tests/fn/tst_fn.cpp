@@ -3,10 +3,10 @@
 // virtual register.
 
 #include "common/RunHandler.h"
+#include "driver/ComponentFactory.h"
 #include "driver/untDriver.h"
 #include "ledgra/LedgraComponent.h"
 #include "pages/fn/fmuFN.h"
-#include "platform/ComponentFactory.h"
 #include "tests/support/PageTestSupport.h"
 #include "tests/support/ReportLines.h"
 

@@ -3,10 +3,10 @@
 // time-out, and the read-back into the page, against a scripted driver.
 
 #include "common/RunHandler.h"
+#include "driver/ComponentFactory.h"
 #include "driver/untDriver.h"
 #include "ledgra/LedgraComponent.h"
 #include "pages/fn/fmuFNFiscalization.h"
-#include "platform/ComponentFactory.h"
 #include "tests/support/PageTestSupport.h"
 #include "tests/support/ReportLines.h"
 

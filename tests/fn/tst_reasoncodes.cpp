@@ -2,10 +2,10 @@
 // the mask both ways, the modal edit of a mask text and the one instance made
 // at start-up.
 
+#include "apps/tallytest/PageTree.h"
 #include "common/RunHandler.h"
 #include "common/fmuReasonCodes.h"
 #include "platform/LedgraErrors.h"
-#include "shell/PageTree.h"
 #include "tests/support/PageTestSupport.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 // A plug-in that offers the recording double as the driver component.
-#include "platform/ComponentFactory.h"
+#include "driver/ComponentFactory.h"
 #include "tests/support/FakeLedgra.h"
 
 extern "C" __attribute__((visibility("default"))) ILedgra* LedgraCreateObject() {

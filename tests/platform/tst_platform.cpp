@@ -1,8 +1,8 @@
 // Component creation, the port map and port locks.
 
+#include "driver/ComponentFactory.h"
 #include "driver/ILedgra.h"
 #include "ledgra/LedgraComponent.h"
-#include "platform/ComponentFactory.h"
 #include "platform/LedgraErrors.h"
 #include "platform/PortLock.h"
 #include "platform/PortMap.h"

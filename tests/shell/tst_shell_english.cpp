@@ -1,10 +1,10 @@
 // The English start: locale.ini says "EN", the environment names no locale
 // (as on CI), and the program is started where its catalogue is.
 
+#include "apps/tallytest/PageTree.h"
 #include "common/RunHandler.h"
+#include "driver/ComponentFactory.h"
 #include "driver/untDriver.h"
-#include "platform/ComponentFactory.h"
-#include "shell/PageTree.h"
 #include "shell/fmuMain.h"
 #include "tests/support/FakeLedgra.h"
 #include "tests/support/TestDataDir.h"

@@ -5,8 +5,8 @@
 // object, Reset() whatever else it holds between tests.
 
 #include "common/RunHandler.h"
+#include "driver/ComponentFactory.h"
 #include "ledgra/LedgraComponent.h"
-#include "platform/ComponentFactory.h"
 #include "tests/support/FakeLedgra.h"
 #include "tests/support/TestDataDir.h"
 #include "tests/support/WidgetTestSupport.h"

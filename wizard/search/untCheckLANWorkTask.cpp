@@ -1,8 +1,8 @@
 #include "wizard/search/untCheckLANWorkTask.h"
 
 #include "common/RunHandler.h"
+#include "driver/ComponentFactory.h"
 #include "driver/DeviceFacts.h"
-#include "platform/ComponentFactory.h"
 #include "wizard/frame/untController.h"
 #include "wizard/frame/untWizardDriver.h"
 

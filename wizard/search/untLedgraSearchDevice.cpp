@@ -1,7 +1,7 @@
 #include "wizard/search/untLedgraSearchDevice.h"
 
+#include "driver/ComponentFactory.h"
 #include "driver/DeviceFacts.h"
-#include "platform/ComponentFactory.h"
 #include "platform/LedgraErrors.h"
 
 namespace {

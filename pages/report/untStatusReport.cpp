@@ -1,4 +1,4 @@
-#include "pages/status/untStatusReport.h"
+#include "pages/report/untStatusReport.h"
 
 #include "driver/untTexts.h"
 #include "platform/Translation.h"

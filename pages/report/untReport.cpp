@@ -1,4 +1,4 @@
-#include "pages/status/untReport.h"
+#include "pages/report/untReport.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>

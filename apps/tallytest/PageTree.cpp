@@ -1,4 +1,4 @@
-#include "shell/PageTree.h"
+#include "apps/tallytest/PageTree.h"
 
 #include "common/fmuReasonCodes.h"
 #include "pages/fn/fmuFN.h"
@@ -17,6 +17,8 @@
 #include "pages/status/fmuWorkTotalizer.h"
 #include "platform/Translation.h"
 
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -35,22 +37,31 @@ constexpr TGroupDef kGroups[] = {
     {"Quenta", false},
 };
 
+// The number of the group with this caption; a caption that names no group
+// stops the build.
+consteval int Group(std::string_view caption) {
+    for (int i = 0; i < int(std::size(kGroups)); ++i)
+        if (caption == kGroups[i].caption)
+            return i + 1;
+    throw "no group with this caption";
+}
+
 // One row a tab: its group and its page class.
 constexpr TTabDef kTabs[] = {
-    {1, CreatePage<TfmDeviceStatus>},
-    {1, CreatePage<TfmFullStatus>},
-    {2, CreatePage<TfmFN>},
-    {2, CreatePage<TfmFNFiscalization>},
-    {2, CreatePage<TfmRNM>},
-    {8, CreatePage<TfmTable>},
-    {8, CreatePage<TfmTotalizers>},
-    {8, CreatePage<TfmCashTotalizer>},
-    {8, CreatePage<TfmWorkTotalizer>},
-    {8, CreatePage<TfmFont>},
-    {8, CreatePage<TfmWares>},
-    {11, CreatePage<TfmConnectionTest>},
-    {11, CreatePage<TfmFindDevice>},
-    {11, CreatePage<TfmConnection>},
+    {Group("Состояние"), CreatePage<TfmDeviceStatus>},
+    {Group("Состояние"), CreatePage<TfmFullStatus>},
+    {Group("ФН сервис"), CreatePage<TfmFN>},
+    {Group("ФН сервис"), CreatePage<TfmFNFiscalization>},
+    {Group("ФН сервис"), CreatePage<TfmRNM>},
+    {Group("Параметры устройства"), CreatePage<TfmTable>},
+    {Group("Параметры устройства"), CreatePage<TfmTotalizers>},
+    {Group("Параметры устройства"), CreatePage<TfmCashTotalizer>},
+    {Group("Параметры устройства"), CreatePage<TfmWorkTotalizer>},
+    {Group("Параметры устройства"), CreatePage<TfmFont>},
+    {Group("Параметры устройства"), CreatePage<TfmWares>},
+    {Group("Прочее"), CreatePage<TfmConnectionTest>},
+    {Group("Прочее"), CreatePage<TfmFindDevice>},
+    {Group("Прочее"), CreatePage<TfmConnection>},
 };
 } // namespace
 

@@ -4,7 +4,7 @@
 // and the aborts that end a long report with an explanatory last line.
 
 #include "driver/TLedgra.h"
-#include "pages/status/untReport.h"
+#include "pages/report/untReport.h"
 #include "platform/LedgraErrors.h"
 
 #include <QString>

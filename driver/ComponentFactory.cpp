@@ -1,4 +1,4 @@
-#include "platform/ComponentFactory.h"
+#include "driver/ComponentFactory.h"
 
 #include "driver/ILedgra.h"
 #include "platform/LedgraErrors.h"

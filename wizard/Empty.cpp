@@ -1,1 +1,0 @@
-// Keeps a step library a library while its folder has no sources yet.
