@@ -33,3 +33,20 @@ public:
 };
 
 using ILedgraPtr = std::shared_ptr<ILedgra>;
+
+// What a component may offer beside its members: a FindDevice running on
+// another thread, where it is, and its stop, which ends it between two probes
+// (DeviceNotFound). The search holds the object's lock throughout, so these
+// two take none. A stop while no search runs is ignored, so it never ends the
+// next one. A page finds it on the object with dynamic_cast.
+class IFindDeviceControl {
+public:
+    struct TSearchProgress {
+        int comNumber = 0;
+        int done = 0;
+        int total = 0; // 0: not started yet
+    };
+    virtual ~IFindDeviceControl() = default;
+    virtual TSearchProgress FindDeviceProgress() const = 0;
+    virtual void StopFindDevice() = 0;
+};

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class TLedgraComponent final : public ILedgra {
+class TLedgraComponent final : public ILedgra, public IFindDeviceControl {
 public:
     TLedgraComponent();
     ~TLedgraComponent() override;
@@ -34,17 +34,9 @@ public:
     using TablesDialog = std::function<void(ILedgra&)>;
     static void SetTablesDialog(TablesDialog dlg);
 
-    // A FindDevice running on another thread: where it is, and its stop,
-    // which ends it between two probes (DeviceNotFound). The search holds the
-    // object's lock throughout, so these two take none: atomics only. A stop
-    // while no search runs is ignored, so it never ends the next one.
-    struct TSearchProgress {
-        int comNumber = 0;
-        int done = 0;
-        int total = 0; // 0: not started yet
-    };
-    TSearchProgress FindDeviceProgress() const;
-    void StopFindDevice();
+    // The search's progress and stop take no lock: atomics only.
+    TSearchProgress FindDeviceProgress() const override;
+    void StopFindDevice() override;
 
 private:
     int Call(MethodId id);

@@ -2,7 +2,6 @@
 
 #include "common/RunHandler.h"
 #include "driver/untDriver.h"
-#include "ledgra/LedgraComponent.h"
 #include "platform/Translation.h"
 #include "shell/fmuMain.h"
 #include "ui_fmuFindDevice.h"
@@ -69,7 +68,7 @@ void TfmFindDevice::btnReadClick() {
     ui->Memo->clear();
     FStopFlag = false;
     FDriver = driver;
-    FComponent = dynamic_cast<TLedgraComponent*>(&driver->Object());
+    FComponent = dynamic_cast<IFindDeviceControl*>(&driver->Object());
     FRunning = true;
     EnableButtons(false);
     ShowProgress();
@@ -100,8 +99,8 @@ void TfmFindDevice::btnStopClick() {
 void TfmFindDevice::ShowProgress() {
     QProgressBar* bar = ui->pbSearch;
     // Another component, or one not yet started: the bar only shows that it runs.
-    const TLedgraComponent::TSearchProgress p =
-        FComponent ? FComponent->FindDeviceProgress() : TLedgraComponent::TSearchProgress{};
+    const IFindDeviceControl::TSearchProgress p =
+        FComponent ? FComponent->FindDeviceProgress() : IFindDeviceControl::TSearchProgress{};
     if (FStopFlag && FComponent)
         FComponent->StopFindDevice(); // repeated until the search ends
     if (p.total <= 0) {

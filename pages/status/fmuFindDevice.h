@@ -11,7 +11,7 @@
 
 class QTimer;
 class TDriver;
-class TLedgraComponent;
+class IFindDeviceControl;
 
 namespace Ui {
 class TfmFindDevice;
@@ -45,6 +45,6 @@ private:
     bool FRunning = false;
     std::shared_ptr<TDriver> FDriver; // the running search's driver object
     // The component behind FDriver, when it reports progress and can stop.
-    TLedgraComponent* FComponent = nullptr;
+    IFindDeviceControl* FComponent = nullptr;
     std::thread FThread;
 };
