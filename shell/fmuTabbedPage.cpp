@@ -9,7 +9,7 @@ TfmTabbedPage::TfmTabbedPage(QWidget* parent)
     : TPage(parent), ui(std::make_unique<Ui::TfmTabbedPage>()) {
     ui->setupUi(this);
     // The page being left is told first, then the page shown.
-    connect(ui->PageControl, &QTabWidget::currentChanged, this, [this](int index) {
+    connect(ui->PageControl, &TTabRows::currentChanged, this, [this](int index) {
         if (FAdding)
             return;
         if (TPage* old = PageOfTab(FCurrent))
@@ -22,7 +22,7 @@ TfmTabbedPage::TfmTabbedPage(QWidget* parent)
 
 TfmTabbedPage::~TfmTabbedPage() = default;
 
-QTabWidget* TfmTabbedPage::PageControl() const {
+TTabRows* TfmTabbedPage::PageControl() const {
     return ui->PageControl;
 }
 

@@ -2,10 +2,10 @@
 // A group page: hosts several pages, one a tab.
 
 #include "shell/untPages.h"
+#include "shell/untTabRows.h"
 
 #include <memory>
 
-class QTabWidget;
 namespace Ui {
 class TfmTabbedPage;
 }
@@ -16,7 +16,8 @@ public:
     explicit TfmTabbedPage(QWidget* parent = nullptr);
     ~TfmTabbedPage() override;
 
-    QTabWidget* PageControl() const;
+    // The tabs, in rows: every tab stays in sight at any width.
+    TTabRows* PageControl() const;
     // The page on the active tab, or none.
     TPage* ActivePage() const;
     // Adds a tab holding the page; the tab's text is the page's caption.

@@ -8,6 +8,7 @@
 #include "shell/fmuTabbedPage.h"
 #include "shell/untLanguage.h"
 #include "shell/untSettings.h"
+#include "shell/untTabRows.h"
 #include "tests/support/FakeLedgra.h"
 #include "tests/support/TestDataDir.h"
 
@@ -20,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -75,6 +75,16 @@ constexpr TTabDef kTestTabs[] = {
     {1, CreatePage<TRecPage>}, {1, CreatePage<TRecPage2>}, {2, CreatePage<TRecPage3>}};
 const TPageTree kTestTree{kTestGroups, kTestTabs};
 
+// A group of as many tabs as the device group will have, named like them.
+void AddTabs(TfmTabbedPage& group, int count) {
+    for (int i = 0; i < count; ++i) {
+        auto* page = new TRecPage;
+        page->setObjectName(QStringLiteral("p%1").arg(i));
+        page->setWindowTitle(QStringLiteral("Параметры устройства %1").arg(i));
+        group.AddPage(page);
+    }
+}
+
 const char kFake[] = "{TEST-FAKE}";
 const QString kSite = QStringLiteral("fmMain.Splitter.pnlSite.");
 } // namespace
@@ -88,6 +98,9 @@ private Q_SLOTS:
     void pageButtonsAroundACall();
     void dialogKeepsADisabledButtonDisabled();
     void tabChangeUpdatesOldPageFirst();
+    void tabsWrapIntoRows();
+    void tabKeys_data();
+    void tabKeys();
     void pagesOwnership();
 
     void settingsWalk();
@@ -215,6 +228,81 @@ void TestShell::tabChangeUpdatesOldPageFirst() {
     group.UpdatePage();
     group.UpdateObject();
     QCOMPARE(Events(), QStringList({"b.UpdatePage", "b.UpdateObject"}));
+}
+
+// However narrow the group, every tab is whole and in sight: the tabs wrap
+// into more rows, and the pages start below the last row.
+void TestShell::tabsWrapIntoRows() {
+    TfmTabbedPage group;
+    AddTabs(group, 14);
+    TTabRows* tabs = group.PageControl();
+    TTabRowBar* bar = tabs->tabBar();
+    group.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&group));
+    int rowsBefore = 0;
+    for (int width : {4000, 900, 500, 200}) {
+        group.resize(width, 500);
+        QSet<int> rows;
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QRect r = bar->tabRect(i);
+            QVERIFY2(bar->rect().contains(r),
+                     qPrintable(QStringLiteral("tab %1 at width %2").arg(i).arg(width)));
+            QVERIFY(r.width() > bar->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+            if (i > 0)
+                QVERIFY(!r.intersects(bar->tabRect(i - 1)));
+            rows << r.y();
+        }
+        QVERIFY(rows.size() >= rowsBefore);
+        QCOMPARE(bar->height(), rows.size() * bar->tabRect(0).height());
+        QVERIFY(tabs->widget(0)->mapTo(tabs, QPoint()).y() >= bar->geometry().bottom());
+        rowsBefore = rows.size();
+    }
+    QVERIFY(rowsBefore > 3);
+
+    // A click on the last tab, in the last row, opens its page.
+    Events().clear();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(13).center());
+    QCOMPARE(tabs->currentIndex(), 13);
+    QCOMPARE(Events(), QStringList({"p0.UpdateObject", "p13.UpdatePage"}));
+}
+
+void TestShell::tabKeys_data() {
+    QTest::addColumn<bool>("onBar");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("expected");
+    const int ctrl = Qt::ControlModifier;
+    const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("Ctrl+Tab on a page") << false << int(Qt::Key_Tab) << ctrl << 1 << 2;
+    QTest::newRow("Ctrl+Tab past the last") << false << int(Qt::Key_Tab) << ctrl << 3 << 0;
+    QTest::newRow("Ctrl+Shift+Tab") << false << int(Qt::Key_Backtab) << ctrlShift << 2 << 1;
+    QTest::newRow("Ctrl+Shift+Tab past the first")
+        << false << int(Qt::Key_Backtab) << ctrlShift << 0 << 3;
+    QTest::newRow("Ctrl+Tab on the bar") << true << int(Qt::Key_Tab) << ctrl << 0 << 1;
+    QTest::newRow("Tab leaves the tabs") << false << int(Qt::Key_Tab) << 0 << 1 << 1;
+    QTest::newRow("right") << true << int(Qt::Key_Right) << 0 << 1 << 2;
+    QTest::newRow("left") << true << int(Qt::Key_Left) << 0 << 1 << 0;
+    QTest::newRow("right stops at the last") << true << int(Qt::Key_Right) << 0 << 3 << 3;
+    QTest::newRow("left stops at the first") << true << int(Qt::Key_Left) << 0 << 0 << 0;
+    QTest::newRow("end") << true << int(Qt::Key_End) << 0 << 0 << 3;
+    QTest::newRow("home") << true << int(Qt::Key_Home) << 0 << 2 << 0;
+}
+
+void TestShell::tabKeys() {
+    QFETCH(bool, onBar);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, start);
+    QFETCH(int, expected);
+    TfmTabbedPage group;
+    AddTabs(group, 4);
+    TTabRows* tabs = group.PageControl();
+    tabs->setCurrentIndex(start);
+    QWidget* target = onBar ? static_cast<QWidget*>(tabs->tabBar())
+                            : tabs->widget(start)->findChild<QLineEdit*>();
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(tabs->currentIndex(), expected);
 }
 
 // The list holds the pages; the frame's widget owns them.
