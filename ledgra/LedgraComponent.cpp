@@ -154,6 +154,9 @@ int TLedgraComponent::Call(MethodId id) {
         code = Connect();
         if (code != 0)
             return code; // Connect has set the description
+        code = ReadPointPositionQuietly();
+        if (code != 0)
+            return code;
         break;
     case MethodId::Disconnect:
         Disconnect();
@@ -253,9 +256,50 @@ int TLedgraComponent::Connect() {
         Finish(code, t->LastError());
         return code;
     }
-    FTransport = std::move(t);
+    TakeLink(std::move(t));
     Finish(0);
     return 0;
+}
+
+void TLedgraComponent::TakeLink(std::unique_ptr<ITransport> link) {
+    FTransport = std::move(link);
+    FPointPositionRead = false; // another link may reach another register
+}
+
+int TLedgraComponent::ReadPointPosition() {
+    // Amounts are shown with or without decimals as the register counts them,
+    // so a link's first device exchange asks for it, as a real device's
+    // driver does. Only PointPosition is kept: the caller's call sets the rest.
+    if (FPointPositionRead)
+        return 0;
+    Request req;
+    req.kind = FrameKind::MethodRequest;
+    req.method = MethodId::GetShortECRStatus;
+    req.password = Value(P::Password).toInt();
+    QByteArray raw;
+    if (const int code = FTransport->Exchange(Encode(req), ExchangeTimeout(), raw); code != 0)
+        return code;
+    // A register that answers at all is asked once a link, even if it refused.
+    FPointPositionRead = true;
+    const auto a = DecodeAnswer(raw);
+    if (a && a->kind == FrameKind::MethodAnswer && a->code == 0)
+        for (const auto& [id, v] : a->outputs)
+            if (id == P::PointPosition)
+                Store(id, v);
+    return 0;
+}
+
+int TLedgraComponent::ReadPointPositionQuietly() {
+    // A register that keeps silent fails the next device call, not this one.
+    // A link the failed exchange closed is opened again.
+    if (ReadPointPosition() == 0 || FTransport->IsOpen())
+        return 0;
+    const int code = FTransport->Open();
+    if (code != 0) {
+        Finish(code, FTransport->LastError());
+        FTransport.reset();
+    }
+    return code;
 }
 
 int TLedgraComponent::FindDevice() {
@@ -302,7 +346,7 @@ int TLedgraComponent::FindDevice() {
     Store(P::ConnectionType, LedgraSettings::kSerial);
     Store(P::ComNumber, found->comNumber);
     Store(P::BaudRate, found->baudRate);
-    FTransport = std::move(found->link);
+    TakeLink(std::move(found->link));
     Finish(0);
     return 0;
 }
@@ -325,8 +369,7 @@ void TLedgraComponent::Disconnect() {
 int TLedgraComponent::Exchange(const QByteArray& request, Answer& answer) {
     Store(P::ECRInput, Hex(request));
     QByteArray raw;
-    const int timeout = qMax(Value(P::Timeout).toInt(), 1000);
-    int code = FTransport->Exchange(request, timeout, raw);
+    int code = FTransport->Exchange(request, ExchangeTimeout(), raw);
     if (code != 0) {
         Disconnect();
         return code;
@@ -364,6 +407,13 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
         const int code = Connect();
         if (code != 0)
             return code;
+    }
+    // A register silent to the first request of a link is silent to the
+    // call's as well: the call fails as its own exchange would, at once.
+    if (const int code = ReadPointPosition(); code != 0) {
+        Disconnect();
+        Finish(code);
+        return code;
     }
     Request req;
     req.password = Value(P::Password).toInt();
@@ -410,19 +460,20 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
 
 int TLedgraComponent::ServiceCommand(const QString& command, QString* text) {
     QMutexLocker l(&FLock);
-    if (!FTransport || !FTransport->IsOpen()) {
-        const int code = Connect();
-        if (code != 0) {
-            if (text)
-                *text = Value(P::ResultCodeDescription).toString();
-            return code;
-        }
+    int code = !FTransport || !FTransport->IsOpen() ? Connect() : 0;
+    // Before the command: a fault it injects is for the caller's calls.
+    if (code == 0)
+        code = ReadPointPositionQuietly();
+    if (code != 0) {
+        if (text)
+            *text = Value(P::ResultCodeDescription).toString();
+        return code;
     }
     Request req;
     req.kind = FrameKind::ServiceRequest;
     req.command = command;
     Answer ans;
-    int code = Exchange(Encode(req), ans);
+    code = Exchange(Encode(req), ans);
     if (code == 0 && ans.kind != FrameKind::ServiceAnswer)
         code = int(RC::BadAnswer);
     if (code == 0)

@@ -41,6 +41,13 @@ public:
 private:
     int Call(MethodId id);
     int Connect();
+    void TakeLink(std::unique_ptr<ITransport> link);
+    // Asks the register of the current link for PointPosition, once a link:
+    // 0, or the code of an exchange that failed.
+    int ReadPointPosition();
+    // The same for a call that is no device call (a connect, a service
+    // command): 0, or the code of a link that could not be opened again.
+    int ReadPointPositionQuietly();
     void Disconnect();
     int FindDevice();
     int DeviceCall(const MethodInfo& m);
@@ -53,6 +60,7 @@ private:
     void Finish(int code, const QString& description = {});
     void Store(PropertyId id, const QVariant& v);
     QVariant Value(PropertyId id) const { return FValues[size_t(id)]; }
+    int ExchangeTimeout() const { return qMax(Value(PropertyId::Timeout).toInt(), 1000); }
 
     // One lock for the whole of a call: setting the inputs, the exchange with
     // the device and storing the outputs. A call is one request and one
@@ -68,6 +76,7 @@ private:
     std::vector<quint64> FSetOrder; // when each property was last set
     quint64 FSetCount = 0;
     std::unique_ptr<ITransport> FTransport;
+    bool FPointPositionRead = false; // asked over FTransport
     Platform::FileLock FPortLock;
     enum { kSearchIdle, kSearchRunning, kSearchStopping };
     std::atomic<int> FSearchState{kSearchIdle};

@@ -1,6 +1,7 @@
 // The component on the embedded virtual register, its settings, the store's
 // durability, and the console.
 
+#include "driver/LedgraProtocol.h"
 #include "driver/ResultCodes.h"
 #include "driver/TLedgra.h"
 #include "ledgra/LedgraComponent.h"
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void cleanup() { TLedgraComponent::SetPropertiesDialog({}); }
     void freshObjectUsesEmbeddedRegister();
     void resultPropertiesAfterEveryCall();
+    void pointPositionFromTheConnect_data();
+    void pointPositionFromTheConnect();
     void passwords_data();
     void passwords();
     void connectedPropertyConnects();
@@ -91,6 +94,34 @@ void TestLedgra::resultPropertiesAfterEveryCall() {
     d.SetTransferBytes(QStringLiteral("FC"));
     QCOMPARE(d.ExchangeBytes(), int(RC::NotSupported));
     QCOMPARE(d.ResultCode(), 55);
+}
+
+// Amounts carry their decimals from the first call on: the connect reads the
+// register's PointPosition. The call's own properties stay the call's.
+void TestLedgra::pointPositionFromTheConnect_data() {
+    QTest::addColumn<bool>("explicitConnect");
+    QTest::newRow("Connect") << true;
+    QTest::newRow("first device call") << false;
+}
+
+void TestLedgra::pointPositionFromTheConnect() {
+    QFETCH(bool, explicitConnect);
+    TestDataDir dir;
+    TLedgra d = NewDriver();
+    QVERIFY(!d.PointPosition());
+    if (explicitConnect) {
+        QCOMPARE(d.Connect(), 0);
+        QCOMPARE(d.ECRInput(), QString());
+        QCOMPARE(d.ECROutput(), QString());
+    } else {
+        QCOMPARE(d.GetDeviceMetrics(), 0);
+        const auto sent = LedgraProtocol::DecodeRequest(
+            QByteArray::fromHex(d.ECRInput().toLatin1().replace(' ', "")));
+        QVERIFY(sent);
+        QCOMPARE(sent->method, MethodId::GetDeviceMetrics);
+    }
+    QCOMPARE(d.ResultCode(), 0);
+    QVERIFY(d.PointPosition());
 }
 
 void TestLedgra::passwords_data() {
