@@ -70,7 +70,8 @@ void TfmWares::btnReadWareClick() {
     if (d.ReadWare() != 0)
         return;
     ui->edtDepartment->setValue(d.Department());
-    ui->edtPrice->setText(d.AmountToStr(d.Price()));
+    FReadPrice = ReadPrice{d.AmountToStr(d.Price()), d.Price()};
+    ui->edtPrice->setText(FReadPrice->text);
     ui->edtStringForPrinting->setText(d.StringForPrinting());
     const int taxes[] = {d.Tax1(), d.Tax2(), d.Tax3(), d.Tax4()};
     const auto boxes = TaxBoxes();
@@ -80,7 +81,9 @@ void TfmWares::btnReadWareClick() {
 
 void TfmWares::btnUpdateWareClick() {
     // A price that is no number stops before anything reaches the driver.
-    const Currency price = PriceOf(ui->edtPrice->text());
+    const QString text = ui->edtPrice->text();
+    const Currency price =
+        FReadPrice && FReadPrice->text == text ? FReadPrice->value : PriceOf(text);
     TDriver& d = Driver();
     d.SetWareCode(ui->edtWareCode->value());
     d.SetDepartment(ui->edtDepartment->value());

@@ -5,8 +5,11 @@
 #include "pages/report/untReport.h"
 #include "shell/untPages.h"
 
+#include "driver/Currency.h"
+
 #include <array>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 
@@ -30,4 +33,11 @@ private:
 
     std::unique_ptr<Ui::TfmWares> ui;
     TReport FReport{nullptr};
+    // The price last read and the text shown for it: the text may lack the
+    // decimals, so an unchanged field writes back the price itself.
+    struct ReadPrice {
+        QString text;
+        Currency value;
+    };
+    std::optional<ReadPrice> FReadPrice;
 };

@@ -7,6 +7,7 @@
 
 #include "ledgra/LedgraComponent.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void cashRegs_data();
     void cashRegs();
     void wareBaseOnVirtualRegister();
+    void freshStartKeepsTheCents();
 
 private:
     TFakeDriver<> F{kFakeClass};
@@ -139,16 +141,20 @@ void TestWares::readWare_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("pointPosition");
     QTest::addColumn<QString>("fields");
-    QTest::newRow("found") << 0 << true << Dec("7|12|99.90|Хлеб|1|0|3|4");
-    QTest::newRow("found, whole prices") << 0 << false << "7|12|99|Хлеб|1|0|3|4";
+    QTest::addColumn<QString>("written"); // the price "Обновить товар" then sends
+    QTest::newRow("found") << 0 << true << Dec("7|12|99.90|Хлеб|1|0|3|4") << "99.9000";
+    // Shown without its decimals, the price read still goes back whole.
+    QTest::newRow("found, whole prices") << 0 << false << "7|12|99|Хлеб|1|0|3|4"
+                                         << "99.9000";
     // A code the base lacks: every field stays, also with values handed out.
-    QTest::newRow("not found") << 159 << true << Dec("7|1|5.00|старое|2|2|2|2");
+    QTest::newRow("not found") << 159 << true << Dec("7|1|5.00|старое|2|2|2|2") << "5.0000";
 }
 
 void TestWares::readWare() {
     QFETCH(int, code);
     QFETCH(bool, pointPosition);
     QFETCH(QString, fields);
+    QFETCH(QString, written);
     F.Fake->Preset(P::PointPosition, pointPosition);
     F.Fake->Answer(MethodId::ReadWare, code,
                    {{P::Department, 12},
@@ -162,6 +168,17 @@ void TestWares::readWare() {
     SetFields(page, {7, 1, Dec("5.00"), QStringLiteral("старое"), {2, 2, 2, 2}});
     Click(page, "btnReadWare");
     QCOMPARE(FieldsText(page), fields);
+
+    F.Fake->ClearLog();
+    Click(page, "btnUpdateWare");
+    QCOMPARE(F.Fake->Log().filter(QStringLiteral("Set Price=")),
+             QStringList{QStringLiteral("Set Price=") + written});
+    // A price the operator typed is the one written.
+    Find<QLineEdit>(page, "edtPrice")->setText(Dec("99.95"));
+    F.Fake->ClearLog();
+    Click(page, "btnUpdateWare");
+    QCOMPARE(F.Fake->Log().filter(QStringLiteral("Set Price=")),
+             QStringList{QStringLiteral("Set Price=99.9500")});
 }
 
 void TestWares::priceIsNoNumber_data() {
@@ -260,5 +277,39 @@ void TestWares::wareBaseOnVirtualRegister() {
     QCOMPARE(MemoLines(page, "memOut"), QStringList());
 }
 
-QTEST_MAIN(TestWares)
+// A fresh data folder, page and driver object: the first read of a ware shows
+// its kopecks, and writing it back keeps them in the register.
+void TestWares::freshStartKeepsTheCents() {
+    F.UseVirtualRegister();
+    const Currency price = Currency::FromRaw(125000);
+    {
+        TLedgra writer(std::make_shared<TLedgraComponent>());
+        writer.SetWareCode(5);
+        writer.SetDepartment(1);
+        writer.SetPrice(price);
+        writer.SetStringForPrinting(QStringLiteral("Чай"));
+        QCOMPARE(writer.UpdateWare(), 0);
+    }
+    TfmWares page;
+    SetFields(page, {5, 0, QString(), QString(), {0, 0, 0, 0}});
+    Click(page, "btnReadWare");
+    QCOMPARE(Driver().ResultCode(), 0);
+    QCOMPARE(Find<QLineEdit>(page, "edtPrice")->text(), QStringLiteral("12,50"));
+    Click(page, "btnUpdateWare");
+    QCOMPARE(Driver().ResultCode(), 0);
+
+    TLedgra reader(std::make_shared<TLedgraComponent>());
+    reader.SetWareCode(5);
+    QCOMPARE(reader.ReadWare(), 0);
+    QCOMPARE(reader.Price(), price);
+    QCOMPARE(reader.StringForPrinting(), QStringLiteral("Чай"));
+}
+
+int main(int argc, char** argv) {
+    // Amounts are shown in the system's locale: Russian here, for every case.
+    qputenv("LC_ALL", "ru_RU.UTF-8");
+    QApplication app(argc, argv);
+    TestWares t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_wares.moc"
