@@ -34,12 +34,20 @@ int FNFindDocument(VRContext& c) {
     return 0;
 }
 
-int FNBeginOpenSession(VRContext& c) {
+// The begun shift and fiscal-mode documents: a fiscal storage in its fiscal
+// phase, the shift as the document needs it; the document is then pending.
+enum class ShiftWanted { Open, Closed };
+int BeginDocument(VRContext& c, ShiftWanted shift, int pending) {
     Prepare(c.Store, c.Now());
-    if (VRFiscal::LifeState(c.Store) != FNLifePhase::Fiscal || ShiftOpen(c.Store))
+    if (VRFiscal::LifeState(c.Store) != FNLifePhase::Fiscal ||
+        ShiftOpen(c.Store) != (shift == ShiftWanted::Open))
         return int(RC::FnWrongState);
-    c.Store.Set(Key::kFnPending, FNOpenDocument::OpenShift);
+    c.Store.Set(Key::kFnPending, pending);
     return 0;
+}
+
+int FNBeginOpenSession(VRContext& c) {
+    return BeginDocument(c, ShiftWanted::Closed, FNOpenDocument::OpenShift);
 }
 
 int OpenSession(VRContext& c) {
@@ -65,11 +73,7 @@ int OpenSession(VRContext& c) {
 }
 
 int FNBeginCloseSession(VRContext& c) {
-    Prepare(c.Store, c.Now());
-    if (VRFiscal::LifeState(c.Store) != FNLifePhase::Fiscal || !ShiftOpen(c.Store))
-        return int(RC::FnWrongState);
-    c.Store.Set(Key::kFnPending, FNOpenDocument::CloseShift);
-    return 0;
+    return BeginDocument(c, ShiftWanted::Open, FNOpenDocument::CloseShift);
 }
 
 int PrintReportWithCleaning(VRContext& c) {
@@ -102,11 +106,7 @@ int FNGetCurrentSessionParams(VRContext& c) {
 }
 
 int FNBeginCloseFiscalMode(VRContext& c) {
-    Prepare(c.Store, c.Now());
-    if (VRFiscal::LifeState(c.Store) != FNLifePhase::Fiscal || ShiftOpen(c.Store))
-        return int(RC::FnWrongState);
-    c.Store.Set(Key::kFnPending, FNOpenDocument::CloseFiscalMode);
-    return 0;
+    return BeginDocument(c, ShiftWanted::Closed, FNOpenDocument::CloseFiscalMode);
 }
 
 int FNCloseFiscalMode(VRContext& c) {
