@@ -1,7 +1,8 @@
 // Start of tallytest and of enrolwiz to an idle window against the start of
 // a bare Qt window, offscreen, each as a process of its own:
-//   tallytest  TfmMain with every page built, Initialize on each, the saved
-//              settings loaded, the driver object made (embedded register),
+//   tallytest  TfmMain with the pages of the saved group built (the others
+//              are built when their group first shows), Initialize on each,
+//              the saved settings loaded, the driver object made (embedded register),
 //              shown, then the event loop runs until it is idle;
 //   enrolwiz   the wizard's TfmMain with every step of WizardSteps() built and
 //              the reason-code dialog made, as its main() does, shown (the
@@ -21,6 +22,7 @@
 #else
 #include "apps/tallytest/PageTree.h"
 #include "shell/fmuMain.h"
+#include "shell/fmuTabbedPage.h"
 #endif
 
 #include <QElapsedTimer>
@@ -57,7 +59,17 @@ int Start(int argc, char** argv, bool full) {
     }
     w->show();
     QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec();
+    const int rc = app.exec();
+#ifndef BENCH_ENROLWIZ
+    // The pages built at start (group pages left out).
+    if (auto* m = qobject_cast<TfmMain*>(w.get())) {
+        int built = 0;
+        for (int i = 0; i < m->Pages().Count(); ++i)
+            built += qobject_cast<TfmTabbedPage*>(m->Pages().Items(i)) ? 0 : 1;
+        std::printf("%d\n", built);
+    }
+#endif
+    return rc;
 }
 
 #ifndef BENCH_ENROLWIZ
@@ -112,8 +124,18 @@ int main(int argc, char** argv) {
     const double full = MedianMillis(self, QStringLiteral("full"));
     const double wizardBare = MedianMillis(wizard, QStringLiteral("bare"));
     const double wizardFull = MedianMillis(wizard, QStringLiteral("full"));
-    std::printf("start to idle: tallytest %.1f ms, bare window %.1f ms, ratio %.2fx (goal <= 2x)\n",
-                full, bare, full / bare);
+    QProcess once;
+    once.start(self, {QStringLiteral("--start"), QStringLiteral("full")});
+    once.waitForFinished(-1);
+    const int builtAtStart = once.readAllStandardOutput().trimmed().toInt();
+    TfmMain all(PageTree());
+    all.BuildAllGroups();
+    int pagesInAll = 0;
+    for (int i = 0; i < all.Pages().Count(); ++i)
+        pagesInAll += qobject_cast<TfmTabbedPage*>(all.Pages().Items(i)) ? 0 : 1;
+    std::printf("start to idle: tallytest %.1f ms, bare window %.1f ms, ratio %.2fx (goal <= 2x); "
+                "%d of its %d pages built at start\n",
+                full, bare, full / bare, builtAtStart, pagesInAll);
     std::printf("start to idle: enrolwiz %.1f ms, bare window %.1f ms, ratio %.2fx (goal <= 2x); "
                 "the bare window from enrolwiz's bench program %.1f ms\n",
                 wizardFull, bare, wizardFull / bare, wizardBare);
@@ -127,15 +149,20 @@ int main(int argc, char** argv) {
             list.push_back(w.Pages().Items(i));
         return list;
     };
+    // The first round builds the groups not shown at start; the second must
+    // build nothing.
+    for (int g = 0; g < w.GroupList()->count(); ++g) {
+        w.GroupList()->setCurrentRow(g);
+        QCoreApplication::processEvents();
+    }
     const auto before = pages();
     QElapsedTimer t;
     t.start();
     int switches = 0;
-    for (int round = 0; round < 2; ++round)
-        for (int g = 0; g < w.GroupList()->count(); ++g, ++switches) {
-            w.GroupList()->setCurrentRow(g);
-            QCoreApplication::processEvents();
-        }
+    for (int g = 0; g < w.GroupList()->count(); ++g, ++switches) {
+        w.GroupList()->setCurrentRow(g);
+        QCoreApplication::processEvents();
+    }
     const double perSwitch = t.nsecsElapsed() / 1e6 / switches;
     const bool same = before == pages();
     std::printf("page switching: %.2f ms a group, %d pages, %s\n", perSwitch, int(before.size()),

@@ -49,6 +49,12 @@ public:
             FList.append(page);
     }
     void Remove(Page* page) { FList.removeAll(page); }
+    // Moves a listed page to the index: pages built later keep the tree order.
+    void Move(Page* page, int index) {
+        const int from = IndexOf(page);
+        if (from >= 0 && index >= 0 && index < Count())
+            FList.move(from, index);
+    }
 
 protected:
     // A derived list calls this in its own destructor: a page's SetOwner

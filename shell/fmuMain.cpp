@@ -20,13 +20,18 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
+#include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace {
 constexpr int kItemHeight = 22;
-constexpr int kMaxListWidth = 200; // the splitter takes no wider list
 constexpr int kMaxPasteLength = 1024;
+// Room a group page takes around the page on its tab (the tab frame and the
+// layouts' margins).
+constexpr int kGroupFrame = 16;
 
 // The group list draws its entries at a fixed height.
 class TGroupListDelegate : public QStyledItemDelegate {
@@ -76,14 +81,17 @@ TfmMain::TfmMain(const TPageTree& tree, QWidget* parent)
 
     ui->ListBox->setItemDelegate(new TGroupListDelegate(ui->ListBox));
     ui->ListBox->setUniformItemSizes(true);
+    // The page site scrolls when the screen is smaller than a page, so the
+    // list never collapses and the window never grows past the screen. The
+    // scroll area has no name: the pages' values keep their saved names.
+    auto* site = new QScrollArea;
+    site->setFrameShape(QFrame::NoFrame);
+    site->setWidgetResizable(true);
+    site->setWidget(ui->Splitter->replaceWidget(1, site));
     ui->Splitter->setStretchFactor(0, 0);
     ui->Splitter->setStretchFactor(1, 1);
-    ui->Splitter->setSizes({ui->ListBox->maximumWidth(), width()});
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    connect(ui->Splitter, &QSplitter::splitterMoved, this,
+            [this] { FListWidth = ui->Splitter->sizes().value(0); });
 
     connect(ui->ListBox, &QListWidget::currentRowChanged, this,
             [this] { RunHandler(this, [this] { ListBoxClick(); }); });
@@ -108,7 +116,6 @@ TfmMain::TfmMain(const TPageTree& tree, QWidget* parent)
             PagesChanged(sender, value);
         };
         CreatePages();
-        InitializePages();
         LoadParams();
         QCoreApplication::setApplicationName(windowTitle() + QLatin1Char(' ') +
                                              Tr("кассовой техники"));
@@ -133,6 +140,22 @@ QListWidget* TfmMain::GroupList() const {
     return ui->ListBox;
 }
 
+void TfmMain::showEvent(QShowEvent* event) {
+    TBaseForm::showEvent(event);
+    // The layout has its width now: the list takes its saved width, never
+    // less than its longest entry.
+    FListWidth = std::max(FListWidth, ListWidth());
+    const int rest = ui->Splitter->width() - ui->Splitter->handleWidth() - FListWidth;
+    ui->Splitter->setSizes({FListWidth, std::max(0, rest)});
+}
+
+int TfmMain::ListWidth() const {
+    const QListWidget* l = ui->ListBox;
+    // Room for a scroll bar too: a low window shows one.
+    return l->sizeHintForColumn(0) + 2 * l->frameWidth() +
+           l->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+}
+
 TfmTabbedPage* TfmMain::AddTabbedPage(const QString& caption) {
     const int number = ui->ListBox->count() + 1;
     auto* group = new TfmTabbedPage(ui->pnlSite);
@@ -146,36 +169,103 @@ TfmTabbedPage* TfmMain::AddTabbedPage(const QString& caption) {
         QStringLiteral("  %1. %2").arg(number, 2, 10, QLatin1Char('0')).arg(caption));
     item->setData(Qt::UserRole, QVariant::fromValue<QObject*>(group));
     ui->ListBox->addItem(item);
+    FGroups.push_back(group);
+    FBuilt.push_back(false);
     return group;
 }
 
-void TfmMain::AddTabItem(TfmTabbedPage* group, TPageFactory create) {
-    if (!group)
-        return;
+TPage* TfmMain::AddTabItem(TfmTabbedPage* group, TPageFactory create) {
     TPage* page = create(this);
     // A page is saved under its class name without the "T".
     page->setObjectName(QString::fromLatin1(page->metaObject()->className()).mid(1));
     page->SetOwner(FPages.get());
     group->AddPage(page);
+    return page;
 }
 
 void TfmMain::CreatePages() {
-    // Each group page directly before its own pages: the list is in tree order.
     for (int group = 1; group <= int(FTree.groups.size()); ++group) {
         const TGroupDef& g = FTree.groups[size_t(group - 1)];
-        TfmTabbedPage* page =
-            AddTabbedPage(g.translated ? Tr(g.caption) : QString::fromUtf8(g.caption));
-        for (const TTabDef& t : FTree.tabs)
-            if (t.group == group)
-                AddTabItem(page, t.create);
+        AddTabbedPage(g.translated ? Tr(g.caption) : QString::fromUtf8(g.caption));
     }
 }
 
-void TfmMain::InitializePages() {
-    // A group page is inserted before its own pages, so the list order is
-    // the tree order.
-    for (int i = 0; i < FPages->Count(); ++i)
-        FPages->Items(i)->Initialize();
+bool TfmMain::GroupBuilt(int index) const {
+    return index >= 0 && index < int(FBuilt.size()) && FBuilt[size_t(index)];
+}
+
+void TfmMain::BuildGroup(int index) {
+    if (index < 0 || index >= int(FGroups.size()) || FBuilt[size_t(index)])
+        return;
+    FBuilt[size_t(index)] = true;
+    TfmTabbedPage* group = FGroups[size_t(index)];
+    // The group's pages follow it in the page list: the list stays in tree
+    // order whatever order the groups are built in.
+    QList<TPage*> pages;
+    for (const TTabDef& t : FTree.tabs)
+        if (t.group == index + 1) {
+            TPage* page = AddTabItem(group, t.create);
+            FPages->Move(page, FPages->IndexOf(group) + int(pages.size()) + 1);
+            pages << page;
+        }
+    for (TPage* page : pages)
+        page->Initialize();
+    if (FParamsLoaded)
+        LoadGroupParams(group);
+}
+
+void TfmMain::BuildAllGroups() {
+    for (int i = 0; i < int(FGroups.size()); ++i)
+        BuildGroup(i);
+}
+
+void TfmMain::LoadGroupParams(TfmTabbedPage* group) {
+    for (QComboBox* c : group->findChildren<QComboBox*>())
+        if (c->metaObject() == &QComboBox::staticMetaObject)
+            c->setCurrentIndex(0);
+    auto key = OpenSettings();
+    FLoading = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{FLoading};
+    LoadControlParams(ControlParamName(objectName(), this, group), group, *key);
+}
+
+QSize TfmMain::OpeningSize() const {
+    // The largest page of every group, with its group's tab rows above it.
+    QSize site(0, 0);
+    for (const TPage* p : FGroups)
+        for (const TPage* page : p->findChildren<TPage*>())
+            site = site.expandedTo(page->minimumSizeHint().expandedTo(page->minimumSize()));
+    int tabs = 0;
+    for (const TfmTabbedPage* g : FGroups)
+        tabs = std::max(tabs, g->PageControl()->tabBar()->heightForWidth(site.width()));
+    // Room for a vertical scroll bar, which a screen too low for the pages
+    // brings: the pages keep their width beside it.
+    site +=
+        QSize(kGroupFrame + style()->pixelMetric(QStyle::PM_ScrollBarExtent), kGroupFrame + tabs);
+    // Around the site: the list, the splitter's handle, the menu, the top
+    // panel and the result panel.
+    const QSize chrome = minimumSizeHint();
+    const int siteMinHeight = ui->Splitter->widget(1)->minimumSizeHint().height();
+    return {std::max(chrome.width(), FListWidth + ui->Splitter->handleWidth() + site.width()),
+            chrome.height() - std::max(0, siteMinHeight) + site.height()};
+}
+
+void TfmMain::KeepOnScreen() {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    // The window manager's frame is not known before the window shows.
+    const QRect area = s->availableGeometry().adjusted(0, 0, -8, -32);
+    QRect r = geometry();
+    r.setSize(r.size().boundedTo(area.size()));
+    if (!area.contains(r)) {
+        r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width()));
+        r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height()));
+    }
+    setGeometry(r);
 }
 
 void TfmMain::ShowPage(TPage* page) {
@@ -183,6 +273,11 @@ void TfmMain::ShowPage(TPage* page) {
         return;
     if (FPage)
         FPage->UpdateObject();
+    if (auto* group = qobject_cast<TfmTabbedPage*>(page)) {
+        const auto it = std::find(FGroups.begin(), FGroups.end(), group);
+        if (it != FGroups.end())
+            BuildGroup(int(it - FGroups.begin()));
+    }
     if (page) {
         page->setVisible(true);
         page->UpdatePage();
@@ -190,24 +285,10 @@ void TfmMain::ShowPage(TPage* page) {
     if (FPage)
         FPage->setVisible(false);
     FPage = page;
-    UpdateListBox();
 }
 
 void TfmMain::ListBoxClick() {
     ShowPage(PageOfItem(ui->ListBox->currentItem()));
-}
-
-void TfmMain::UpdateListBox() {
-    if (!FPage)
-        return;
-    const int pageMin = std::max(FPage->minimumWidth(), FPage->minimumSizeHint().width());
-    const int widest = std::min(kMaxListWidth, width() - pageMin - 20);
-    ui->ListBox->setMaximumWidth(std::max(ui->ListBox->minimumWidth(), widest));
-}
-
-void TfmMain::resizeEvent(QResizeEvent* event) {
-    TBaseForm::resizeEvent(event);
-    UpdateListBox();
 }
 
 int TfmMain::GetTabIndex() const {
@@ -337,10 +418,29 @@ void TfmMain::LoadParams() {
         groupIndex = 0;
     read("TabIndex", tabIndex);
     int w = width(), h = height(), top = y(), left = x();
-    if (read("MPWidth", w) | read("MPHeigth", h))
-        resize(w, h);
-    if (read("MPTop", top) | read("MPLeft", left))
+    const bool gotWidth = read("MPWidth", w);
+    const bool gotHeight = read("MPHeigth", h);
+    const bool placed = read("MPTop", top) & read("MPLeft", left);
+    read("ListWidth", FListWidth);
+    FListWidth = std::max(FListWidth, ListWidth());
+    ui->ListBox->setMinimumWidth(ListWidth());
+    FParamsLoaded = true;
+    if (!gotWidth || !gotHeight) {
+        // A first start: every page of every group fits the window.
+        BuildAllGroups();
+        const QSize opening = OpeningSize();
+        w = gotWidth ? w : opening.width();
+        h = gotHeight ? h : opening.height();
+    }
+    resize(w, h);
+    if (placed) {
         move(left, top);
+    } else if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        QRect r(QPoint(), size());
+        r.moveCenter(s->availableGeometry().center());
+        move(r.topLeft());
+    }
+    KeepOnScreen();
 
     ui->ListBox->setCurrentRow(groupIndex);
     ShowPage(PageOfItem(ui->ListBox->item(groupIndex)));
@@ -365,6 +465,7 @@ void TfmMain::SaveParams() {
     key->setValue(QStringLiteral("MPHeigth"), height());
     key->setValue(QStringLiteral("MPTop"), y());
     key->setValue(QStringLiteral("MPLeft"), x());
+    key->setValue(QStringLiteral("ListWidth"), FListWidth);
     key->sync();
     if (key->status() != QSettings::NoError)
         qWarning("settings: %s cannot be written", qUtf8Printable(key->fileName()));

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <memory>
+#include <vector>
 
 class QListWidget;
 class TfmTabbedPage;
@@ -46,16 +47,25 @@ public:
     // or ended (true).
     void PagesChanged(TPageNotifier* sender, bool value);
 
+    // A group's pages are built when the group is first shown (a fresh start
+    // builds them all to size the window); this builds the rest now.
+    void BuildAllGroups();
+    bool GroupBuilt(int index) const;
+    // The group list's width that shows its longest entry whole.
+    int ListWidth() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     TfmTabbedPage* AddTabbedPage(const QString& caption);
-    void AddTabItem(TfmTabbedPage* group, TPageFactory create);
+    TPage* AddTabItem(TfmTabbedPage* group, TPageFactory create);
     void CreatePages();
-    void InitializePages();
-    void UpdateListBox();
+    void BuildGroup(int index);
+    void LoadGroupParams(TfmTabbedPage* group);
+    QSize OpeningSize() const;
+    void KeepOnScreen();
     void ListBoxClick();
     void edtPasswordChange();
     void edtPasswordExit();
@@ -69,7 +79,11 @@ private:
     std::unique_ptr<Ui::TfmMain> ui;
     TPageTree FTree;
     std::unique_ptr<TPages> FPages;
+    std::vector<TfmTabbedPage*> FGroups;
+    std::vector<bool> FBuilt;
     TPage* FPage = nullptr;
+    int FListWidth = 0;
+    bool FParamsLoaded = false; // groups built from now on load their own values
     QElapsedTimer FTickCount;
     bool FLoading = false; // a refused saved value is a warning, not a message
 };

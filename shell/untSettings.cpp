@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -88,10 +89,12 @@ bool IsReadOnly(const QWidget* w) {
     return false;
 }
 
-// Controls whose insides are Qt's own, never walked into.
+// Controls whose insides are Qt's own, never walked into. A scroll area of
+// widgets holds controls of ours.
 bool IsLeaf(const QWidget* w) {
     return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
-           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractScrollArea*>(w) ||
+           qobject_cast<const QLineEdit*>(w) ||
+           (qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollArea*>(w)) ||
            qobject_cast<const QAbstractSlider*>(w);
 }
 
@@ -185,6 +188,15 @@ template <typename Fn> void Walk(const QString& prefix, QWidget* container, Fn&&
     }
 }
 } // namespace
+
+QString ControlParamName(const QString& prefix, QWidget* container, QWidget* control) {
+    QStringList names;
+    for (QWidget* w = control; w && w != container; w = w->parentWidget())
+        if (!IsTransparent(w))
+            names.prepend(w->objectName());
+    names.prepend(prefix);
+    return names.join(QLatin1Char('.'));
+}
 
 void SaveControlParams(const QString& prefix, QWidget* container, QSettings& key) {
     Walk(prefix, container, [&](QWidget* w, const QString& name) {

@@ -22,5 +22,10 @@ void SaveControlParams(const QString& prefix, QWidget* container, QSettings& key
 // applied is skipped with a warning and the rest is still loaded.
 void LoadControlParams(const QString& prefix, QWidget* container, QSettings& key);
 
+// The name the walk from Container gives Control (and the prefix of the
+// controls inside it): a part of the window built later loads its values
+// under the names a walk of the whole window saved them.
+QString ControlParamName(const QString& prefix, QWidget* container, QWidget* control);
+
 // Longest text saved from an edit or memo.
 inline constexpr int kMaxSavedText = 4096;

@@ -460,7 +460,7 @@ void TestShell::savedStateIsRestored() {
         w->Pages().PageByClass<TRecPage3>()->edtText->setText("third");
         w->GroupList()->setCurrentRow(0);
         w->SetTab(1);
-        w->resize(800, 560);
+        w->resize(700, 500);
     }
     QSettings key(SettingsFile(), QSettings::IniFormat);
     key.beginGroup("Tests/Tallyport/A4/Param");
@@ -468,13 +468,27 @@ void TestShell::savedStateIsRestored() {
              QStringLiteral("second"));
     QCOMPARE(key.value("TabIndex").toInt(), 1);
 
+    {
+        // A later start builds a group's pages when the group first shows; a
+        // group never shown keeps its saved values at exit.
+        auto w = NewWindow();
+        QCOMPARE(w->Pages().PageByClass<TRecPage2>()->edtText->text(), QStringLiteral("second"));
+        QCOMPARE(w->Pages().PageByClass<TRecPage2>()->cbKind->currentIndex(), 2);
+        QVERIFY(w->Pages().PageByClass<TRecPage>()->edtText->text().isEmpty());
+        QVERIFY(!w->GroupBuilt(1));
+        QVERIFY(!w->Pages().PageByClass<TRecPage3>());
+        QCOMPARE(w->GetTabIndex(), 1);
+        QCOMPARE(w->size(), QSize(700, 500));
+    }
     auto w = NewWindow();
-    QCOMPARE(w->Pages().PageByClass<TRecPage2>()->edtText->text(), QStringLiteral("second"));
-    QCOMPARE(w->Pages().PageByClass<TRecPage2>()->cbKind->currentIndex(), 2);
+    Events().clear();
+    w->GroupList()->setCurrentRow(1);
+    QCOMPARE(Events(),
+             QStringList({"RecPage2.UpdateObject", "RecPage3.Initialize", "RecPage3.UpdatePage"}));
     QCOMPARE(w->Pages().PageByClass<TRecPage3>()->edtText->text(), QStringLiteral("third"));
-    QVERIFY(w->Pages().PageByClass<TRecPage>()->edtText->text().isEmpty());
-    QCOMPARE(w->GetTabIndex(), 1);
-    QCOMPARE(w->size(), QSize(800, 560));
+    // The list stays in tree order: the group page, then its pages.
+    QCOMPARE(w->Pages().IndexOf(w->Pages().PageByClass<TRecPage3>()),
+             w->Pages().IndexOf(w->CurrentPage()) + 1);
 }
 
 void TestShell::storedIndexes_data() {
