@@ -14,51 +14,16 @@
 #include "shell/untTabRows.h"
 #include "tests/support/FakeLedgra.h"
 #include "tests/support/TestDataDir.h"
+#include "tests/support/WidgetTestSupport.h"
 
-#include <QAbstractButton>
-#include <QGroupBox>
-#include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QtTest>
-
-namespace {
-// Where a control's text is cut: narrower or lower than its text needs.
-QString CutText(QWidget* w) {
-    QString text;
-    if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->pixmap().isNull())
-        text = l->text();
-    else if (auto* b = qobject_cast<QAbstractButton*>(w))
-        text = b->text();
-    else if (auto* g = qobject_cast<QGroupBox*>(w))
-        text = g->title();
-    if (text.isEmpty())
-        return {};
-    QSize need = w->minimumSizeHint();
-    // A push button's style minimum is wider than its text needs ("...").
-    if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w))
-        need.setWidth(w->fontMetrics().horizontalAdvance(QString(text).remove('&')) + 4);
-    if (w->width() >= need.width() && w->height() >= need.height())
-        return {};
-    QStringList path;
-    for (QWidget* p = w; p; p = p->parentWidget())
-        if (!p->objectName().isEmpty())
-            path.prepend(p->objectName());
-    return QStringLiteral("%1 \"%2\": %3x%4 of %5x%6")
-        .arg(path.join('.'), text)
-        .arg(w->width())
-        .arg(w->height())
-        .arg(need.width())
-        .arg(need.height());
-}
-} // namespace
 
 class TestShellLayout : public QObject {
     Q_OBJECT
@@ -128,10 +93,8 @@ void TestShellLayout::everyGroupFitsWithoutCutText() {
             if (!capped && (site->horizontalScrollBar()->isVisible() ||
                             site->verticalScrollBar()->isVisible()))
                 faults << where + "the page does not fit the window";
-            for (QWidget* c : group->ActivePage()->findChildren<QWidget*>())
-                if (c->isVisible())
-                    if (const QString cut = CutText(c); !cut.isEmpty())
-                        faults << where + cut;
+            for (const QString& cut : CutTexts(group->ActivePage()))
+                faults << where + cut;
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));

@@ -2,12 +2,16 @@
 // Driving forms in tests: finding controls, clicking, reading memos,
 // answering the modal windows a handler opens.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 
@@ -63,4 +67,47 @@ inline void ChooseFile(QWidget* modal, const QString& path) {
         qFatal("the file dialog has no name field");
     name->setText(path);
     static_cast<QDialog*>(dlg)->accept(); // QFileDialog hides it
+}
+
+// Where a control's text is cut: narrower or lower than its text needs.
+inline QString CutText(QWidget* w) {
+    QString text;
+    auto* label = qobject_cast<QLabel*>(w);
+    if (label && label->pixmap().isNull())
+        text = label->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        text = b->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        text = g->title();
+    if (text.isEmpty())
+        return {};
+    QSize need = w->minimumSizeHint();
+    // A push button's style minimum is wider than its text needs ("...").
+    if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w))
+        need.setWidth(w->fontMetrics().horizontalAdvance(QString(text).remove('&')) + 4);
+    // A wrapped label is cut when it is lower than its lines at its width.
+    if (label && label->wordWrap())
+        need = QSize(0, label->heightForWidth(label->width()));
+    if (w->width() >= need.width() && w->height() >= need.height())
+        return {};
+    QStringList path;
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (!p->objectName().isEmpty())
+            path.prepend(p->objectName());
+    return QStringLiteral("%1 \"%2\": %3x%4 of %5x%6")
+        .arg(path.join('.'), text)
+        .arg(w->width())
+        .arg(w->height())
+        .arg(need.width())
+        .arg(need.height());
+}
+
+// Every visible control under root whose text is cut.
+inline QStringList CutTexts(QWidget* root) {
+    QStringList cut;
+    for (QWidget* c : root->findChildren<QWidget*>())
+        if (c->isVisible())
+            if (const QString text = CutText(c); !text.isEmpty())
+                cut << text;
+    return cut;
 }

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QStackedWidget>
 #include <QTreeWidget>
 #include <QUdpSocket>
 #include <QtTest>
@@ -230,11 +231,35 @@ private slots:
     }
 
     void operatorLinkJobOverSerial();
+    void everyStepFitsTheLeastWindow();
     void tcpConnection();
 };
 
 // The job "Настройка связи с ОФД" from the first step to the end, with Back
 // from the job list and Home from a deep step on the way.
+// Shrunk to its least size, the window still shows every step's title, texts
+// and buttons whole.
+void TestWizardE2E::everyStepFitsTheLeastWindow() {
+    W = std::make_unique<TfmMain>(WizardSteps());
+    W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W.get()));
+    W->resize(1, 1);
+    QVERIFY(!W->minimumSize().isEmpty());
+    QCOMPARE(W->size(), W->minimumSize());
+    auto* stack = Find<QStackedWidget>(*W, "pnlPage");
+    QStringList faults;
+    for (int i = 0; i < W->Pages().Count(); ++i) {
+        // The step laid out as it shows, without running its work.
+        stack->setCurrentWidget(W->Pages().Items(i));
+        Find<QLabel>(*W, "lblTitle")->setText(W->Pages().Items(i)->windowTitle());
+        QCoreApplication::processEvents();
+        for (const QString& cut : CutTexts(W.get()))
+            faults << QString::fromLatin1(W->Pages().Items(i)->metaObject()->className()) +
+                          QStringLiteral(": ") + cut;
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
 void TestWizardE2E::operatorLinkJobOverSerial() {
     TRegisterFacts reg;
     STEP(PrepareRegister(&reg));

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QStyle>
 
 TfmMain::TfmMain(const std::vector<TStepDef>& steps, QWidget* parent)
@@ -37,8 +38,14 @@ TfmMain::TfmMain(const std::vector<TStepDef>& steps, QWidget* parent)
 
     for (const TStepDef& def : steps)
         AddPage(def.create());
-    // The panel takes the size of the largest step: a step never gets squeezed.
+    // The panel takes the size of the largest step, and the window never
+    // gets smaller than that (capped to the screen): a step never gets
+    // squeezed, its title and the buttons are never cut.
     adjustSize();
+    QSize least = size();
+    if (const QScreen* s = screen())
+        least = least.boundedTo(s->availableGeometry().size());
+    setMinimumSize(least);
     if (FPages.Count() > 0)
         Controller().CurrentPage = FPages.Items(0);
 }
