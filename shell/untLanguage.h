@@ -9,10 +9,8 @@
 QString GetLanguage();
 // Writes the code for the next start; the running program keeps its language.
 void SetLanguage(const QString& code);
-// Binds the catalogue and selects the language for gettext.
+// Selects the language of both catalogues (the program's and the
+// component's) and, for Russian, Qt's own translations.
 void UseLanguage(const QString& code);
 // A resource text translated through the catalogue.
 QString GetRes(const char* resString);
-
-// The folders the catalogue is looked for in, best first.
-QStringList CatalogueDirs();
