@@ -1,5 +1,7 @@
 #include "driver/ResultCodes.h"
 
+#include "platform/Translation.h"
+
 #include <QHash>
 
 namespace {
@@ -18,7 +20,12 @@ QString ResultText(int code) {
     const auto it = t.constFind(code);
     if (it != t.constEnd())
         return *it;
-    return QStringLiteral("Неизвестная ошибка (%1)").arg(code);
+    return QString::fromUtf8(LedgraTrNoop("Неизвестная ошибка (%1)")).arg(code);
+}
+QString ResultDescription(int code) {
+    if (HasResultText(code))
+        return LedgraTrText(ResultText(code));
+    return LedgraTr("Неизвестная ошибка (%1)").arg(code);
 }
 bool HasResultText(int code) {
     return Texts().contains(code);

@@ -12,6 +12,10 @@ namespace Ledgra {
 // The description of a code; codes the table lacks get a generic text that
 // names the code.
 QString ResultText(int code);
+// The description the component shows: ResultText in the language the
+// program selected (the component's catalogue). The register answers
+// ResultText itself.
+QString ResultDescription(int code);
 // True when the table has a text of its own for the code.
 bool HasResultText(int code);
 // The register still prints an earlier document (RC::Printing,

@@ -5,13 +5,17 @@
 #include "ledgra/LedgraFindDevice.h"
 #include "ledgra/LedgraSettings.h"
 #include "ledgra/LedgraTableFiles.h"
+#include "ledgra/LedgraTexts.h"
 #include "platform/PortMap.h"
+#include "platform/Translation.h"
 #include "vregister/VirtualRegister.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QThread>
+#include <algorithm>
+#include <iterator>
 
 using namespace LedgraProtocol;
 using P = PropertyId;
@@ -44,6 +48,16 @@ size_t PropertySlots() {
         n = std::max(n, size_t(p.id) + 1);
     return n;
 }
+
+// Texts the register supplies in Russian: the component shows them in the
+// language the program selected. What the register keeps and answers stays
+// as it is; only the value handed to the caller is translated.
+constexpr PropertyId kSuppliedTexts[] = {
+    P::ECRModeDescription, P::ECRAdvancedModeDescription,
+    P::ErrorDescription,   P::ModelParamDescription,
+    P::TableName,          P::FieldName,
+    P::UCodePageText,
+};
 
 } // namespace
 
@@ -78,22 +92,42 @@ void TLedgraComponent::SetTablesDialog(TablesDialog dlg) {
 QVariant TLedgraComponent::Get(PropertyId id) {
     const PropertyInfo* p = Ledgra::FindProperty(quint16(id));
     if (!p)
-        throw ELedgraDispatch("Неизвестный идентификатор свойства");
+        throw ELedgraDispatch(LedgraTr("Неизвестный идентификатор свойства").toStdString());
     QMutexLocker l(&FLock);
     if (id == P::Connected)
         return FTransport && FTransport->IsOpen();
-    return Value(id);
+    return Shown(id, Value(id));
+}
+
+QVariant TLedgraComponent::Shown(PropertyId id, const QVariant& value) const {
+    if (!Platform::English())
+        return value;
+    // A register's name is named by the register number it was read for.
+    const int reg = Value(P::RegisterNumber).toInt();
+    switch (id) {
+    case P::NameCashReg:
+        return Ledgra::ShownCashRegName(reg, value.toString());
+    case P::NameCashRegEx:
+        return Ledgra::ShownCashRegExName(reg, value.toString());
+    case P::NameOperationReg:
+        return Ledgra::ShownOperationRegName(reg, value.toString());
+    default:
+        break;
+    }
+    if (std::find(std::begin(kSuppliedTexts), std::end(kSuppliedTexts), id) !=
+        std::end(kSuppliedTexts))
+        return Ledgra::ShownText(value.toString());
+    return value;
 }
 
 void TLedgraComponent::Set(PropertyId id, const QVariant& value) {
     const PropertyInfo* p = Ledgra::FindProperty(quint16(id));
     if (!p)
-        throw ELedgraDispatch("Неизвестный идентификатор свойства");
+        throw ELedgraDispatch(LedgraTr("Неизвестный идентификатор свойства").toStdString());
     const auto v = Ledgra::Coerce(p->type, value);
     if (!v)
-        throw ELedgraDispatch(QStringLiteral("Несоответствие типа: %1")
-                                  .arg(QString::fromLatin1(p->name))
-                                  .toStdString());
+        throw ELedgraDispatch(
+            LedgraTr("Несоответствие типа: %1").arg(QString::fromLatin1(p->name)).toStdString());
     if (id == P::Connected) {
         Invoke(v->toBool() ? MethodId::Connect : MethodId::Disconnect);
         return;
@@ -129,7 +163,7 @@ const FileInput kFileInputs[] = {
 int TLedgraComponent::Invoke(MethodId id) {
     const MethodInfo* m = Ledgra::FindMethod(quint16(id));
     if (!m)
-        throw ELedgraDispatch("Неизвестный идентификатор метода");
+        throw ELedgraDispatch(LedgraTr("Неизвестный идентификатор метода").toStdString());
     // The dialogs call this object like any caller: no lock held.
     if (id == MethodId::ShowProperties)
         return ShowProperties();
@@ -141,7 +175,8 @@ int TLedgraComponent::Invoke(MethodId id) {
 
 void TLedgraComponent::Finish(int code, const QString& description) {
     Store(P::ResultCode, code);
-    Store(P::ResultCodeDescription, description.isEmpty() ? Ledgra::ResultText(code) : description);
+    Store(P::ResultCodeDescription,
+          description.isEmpty() ? Ledgra::ResultDescription(code) : description);
 }
 
 int TLedgraComponent::Call(MethodId id) {
@@ -393,11 +428,10 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
             continue;
         QFile file(Value(f.fileName).toString());
         if (!file.open(QIODevice::ReadOnly) || file.size() > qint64(kMaxPayload) / 2) {
-            const QString why =
-                file.isOpen() ? QStringLiteral("файл слишком велик") : file.errorString();
+            const QString why = file.isOpen() ? LedgraTr("файл слишком велик") : file.errorString();
             Finish(int(RC::FileError),
                    QStringLiteral("%1: %2: %3")
-                       .arg(Ledgra::ResultText(int(RC::FileError)), file.fileName(), why));
+                       .arg(Ledgra::ResultDescription(int(RC::FileError)), file.fileName(), why));
             return int(RC::FileError);
         }
         fromFiles.emplace_back(f.bytes, QString::fromLatin1(file.readAll()));
@@ -479,7 +513,7 @@ int TLedgraComponent::ServiceCommand(const QString& command, QString* text) {
     if (code == 0)
         code = ans.code;
     if (text)
-        *text = ans.text.isEmpty() ? Ledgra::ResultText(code) : ans.text;
+        *text = ans.text.isEmpty() ? Ledgra::ResultDescription(code) : ans.text;
     return code;
 }
 

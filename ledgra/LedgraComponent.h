@@ -60,6 +60,9 @@ private:
     void Finish(int code, const QString& description = {});
     void Store(PropertyId id, const QVariant& v);
     QVariant Value(PropertyId id) const { return FValues[size_t(id)]; }
+    // A value as the caller gets it: a text the register supplied comes in
+    // the language the program selected.
+    QVariant Shown(PropertyId id, const QVariant& value) const;
     int ExchangeTimeout() const { return qMax(Value(PropertyId::Timeout).toInt(), 1000); }
 
     // One lock for the whole of a call: setting the inputs, the exchange with

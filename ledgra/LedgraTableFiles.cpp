@@ -3,6 +3,7 @@
 #include "driver/DeviceFacts.h"
 #include "driver/ILedgra.h"
 #include "driver/ResultCodes.h"
+#include "platform/Translation.h"
 
 #include <QFile>
 #include <QHash>
@@ -32,7 +33,7 @@ LedgraTableFiles::Result FileFail(const QString& text) {
 }
 
 QString LineText(int line, const QString& text) {
-    return QStringLiteral("Строка %1: %2").arg(line).arg(text);
+    return LedgraTr("Строка %1: %2").arg(line).arg(text);
 }
 
 // The description of the object's last call.
@@ -148,7 +149,7 @@ std::optional<QString> Parse(const QString& text, std::vector<Record>& out) {
                 ++i;
                 for (;;) {
                     if (i >= n)
-                        return LineText(r.line, QStringLiteral("нет закрывающей кавычки"));
+                        return LineText(r.line, LedgraTr("нет закрывающей кавычки"));
                     if (text[i] == QLatin1Char('"')) {
                         if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
                             cell += QLatin1Char('"');
@@ -163,8 +164,7 @@ std::optional<QString> Parse(const QString& text, std::vector<Record>& out) {
                     cell += text[i++];
                 }
                 if (!atEol(i) && text[i] != QLatin1Char(';'))
-                    return LineText(line,
-                                    QStringLiteral("после закрывающей кавычки ожидается «;»"));
+                    return LineText(line, LedgraTr("после закрывающей кавычки ожидается «;»"));
             } else {
                 while (!atEol(i) && text[i] != QLatin1Char(';'))
                     cell += text[i++];
@@ -208,7 +208,7 @@ void SetBeforeWriteHook(std::function<void(int)> hook) {
 
 Result Export(ILedgra& d, const QString& fileName) {
     if (fileName.isEmpty())
-        return FileFail(QStringLiteral("Не задано имя файла"));
+        return FileFail(LedgraTr("Не задано имя файла"));
     QString out = QStringLiteral("# Таблицы ККТ: таблица;ряд;поле;значение\n");
     // A register that answers every table number must not make the walk endless.
     for (int t = 1; t <= Ledgra::DeviceTable::kMaxNumber; ++t) {
@@ -216,19 +216,19 @@ Result Export(ILedgra& d, const QString& fileName) {
         if (const int code = TableStruct(d, t, table)) {
             if (code == int(RC::NoSuchTable))
                 break;
-            return Fail(code, QStringLiteral("Таблица %1: %2").arg(t).arg(LastText(d)));
+            return Fail(code, LedgraTr("Таблица %1: %2").arg(t).arg(LastText(d)));
         }
         out += QStringLiteral("# Таблица %1. %2\n").arg(t).arg(table.name);
         std::vector<FieldInfo> fields(size_t(qMax(table.fields, 0)));
         for (int f = 1; f <= table.fields; ++f)
             if (const int code = FieldStruct(d, t, f, fields[size_t(f - 1)]))
-                return Fail(
-                    code, QStringLiteral("Таблица %1, поле %2: %3").arg(t).arg(f).arg(LastText(d)));
+                return Fail(code,
+                            LedgraTr("Таблица %1, поле %2: %3").arg(t).arg(f).arg(LastText(d)));
         for (int r = 1; r <= table.rows; ++r) {
             for (int f = 1; f <= table.fields; ++f) {
                 QString value;
                 if (const int code = ReadCell(d, t, r, f, fields[size_t(f - 1)], value))
-                    return Fail(code, QStringLiteral("Таблица %1, ряд %2, поле %3: %4")
+                    return Fail(code, LedgraTr("Таблица %1, ряд %2, поле %3: %4")
                                           .arg(t)
                                           .arg(r)
                                           .arg(f)
@@ -241,26 +241,26 @@ Result Export(ILedgra& d, const QString& fileName) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return FileFail(
-            QStringLiteral("Не удалось создать файл %1: %2").arg(fileName, file.errorString()));
+            LedgraTr("Не удалось создать файл %1: %2").arg(fileName, file.errorString()));
     file.write(out.toUtf8());
     if (!file.commit())
         return FileFail(
-            QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
+            LedgraTr("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
     return {};
 }
 
 Result Import(ILedgra& d, const QString& fileName) {
     if (fileName.isEmpty())
-        return FileFail(QStringLiteral("Не задано имя файла"));
+        return FileFail(LedgraTr("Не задано имя файла"));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return FileFail(
-            QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, file.errorString()));
+            LedgraTr("Не удалось открыть файл %1: %2").arg(fileName, file.errorString()));
     const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8); // drops a leading BOM
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
-        return FileFail(QStringLiteral("Файл %1 не в кодировке UTF-8").arg(fileName));
+        return FileFail(LedgraTr("Файл %1 не в кодировке UTF-8").arg(fileName));
 
     std::vector<Record> records;
     if (const auto fault = Parse(text, records))
@@ -275,17 +275,17 @@ Result Import(ILedgra& d, const QString& fileName) {
     for (const Record& r : records) {
         auto bad = [&](const QString& text) { return FileFail(LineText(r.line, text)); };
         if (r.cells.size() != kColumns)
-            return bad(QStringLiteral("ожидается «таблица;ряд;поле;значение», полей: %1")
-                           .arg(r.cells.size()));
+            return bad(
+                LedgraTr("ожидается «таблица;ряд;поле;значение», полей: %1").arg(r.cells.size()));
         const auto table = PositiveNumber(r.cells[0].trimmed());
         if (!table)
-            return bad(QStringLiteral("неверный номер таблицы «%1»").arg(r.cells[0]));
+            return bad(LedgraTr("неверный номер таблицы «%1»").arg(r.cells[0]));
         const auto row = PositiveNumber(r.cells[1].trimmed());
         if (!row)
-            return bad(QStringLiteral("неверный номер ряда «%1»").arg(r.cells[1]));
+            return bad(LedgraTr("неверный номер ряда «%1»").arg(r.cells[1]));
         const auto field = PositiveNumber(r.cells[2].trimmed());
         if (!field)
-            return bad(QStringLiteral("неверный номер поля «%1»").arg(r.cells[2]));
+            return bad(LedgraTr("неверный номер поля «%1»").arg(r.cells[2]));
 
         auto t = tables.find(*table);
         if (t == tables.end()) {
@@ -296,14 +296,14 @@ Result Import(ILedgra& d, const QString& fileName) {
             t = tables.emplace(*table, code == 0 ? std::optional(info) : std::nullopt).first;
         }
         if (!t->second)
-            return bad(QStringLiteral("нет таблицы %1").arg(*table));
+            return bad(LedgraTr("нет таблицы %1").arg(*table));
         if (*row > t->second->rows)
-            return bad(QStringLiteral("нет ряда %1 в таблице %2 (рядов: %3)")
+            return bad(LedgraTr("нет ряда %1 в таблице %2 (рядов: %3)")
                            .arg(*row)
                            .arg(*table)
                            .arg(t->second->rows));
         if (*field > t->second->fields)
-            return bad(QStringLiteral("нет поля %1 в таблице %2 (полей: %3)")
+            return bad(LedgraTr("нет поля %1 в таблице %2 (полей: %3)")
                            .arg(*field)
                            .arg(*table)
                            .arg(t->second->fields));
@@ -319,24 +319,22 @@ Result Import(ILedgra& d, const QString& fileName) {
         QString value = r.cells[3];
         if (info.isString) {
             if (value.size() > info.size)
-                return bad(QStringLiteral("текст длиннее %1 символов").arg(info.size));
+                return bad(LedgraTr("текст длиннее %1 символов").arg(info.size));
         } else {
             value = value.trimmed();
             bool ok = !value.isEmpty() && !value.startsWith(QLatin1Char('+'));
             const qint64 n = ok ? value.toLongLong(&ok) : 0;
             if (!ok)
-                return bad(QStringLiteral("значение «%1» не число").arg(r.cells[3]));
+                return bad(LedgraTr("значение «%1» не число").arg(r.cells[3]));
             if (n < qint64(info.min) || n > qint64(info.max))
-                return bad(QStringLiteral("значение %1 вне пределов %2..%3")
-                               .arg(n)
-                               .arg(info.min)
-                               .arg(info.max));
+                return bad(
+                    LedgraTr("значение %1 вне пределов %2..%3").arg(n).arg(info.min).arg(info.max));
             value = QString::number(n);
         }
 
         const QString key = QStringLiteral("%1.%2.%3").arg(*table).arg(*row).arg(*field);
         if (const auto first = seen.constFind(key); first != seen.constEnd())
-            return bad(QStringLiteral("ячейка %1 уже задана в строке %2").arg(key).arg(*first));
+            return bad(LedgraTr("ячейка %1 уже задана в строке %2").arg(key).arg(*first));
         seen.insert(key, r.line);
         changes.push_back({r.line, *table, *row, *field, info, value, {}});
     }
@@ -364,9 +362,8 @@ Result Import(ILedgra& d, const QString& fileName) {
             restored = WriteCell(d, w.table, w.row, w.field, w.info, w.old) == 0 && restored;
         }
         return Fail(code, LineText(c.line, why) +
-                              (restored ? QStringLiteral("; прежние значения восстановлены")
-                                        : QStringLiteral("; прежние значения восстановить "
-                                                         "не удалось")));
+                              (restored ? LedgraTr("; прежние значения восстановлены")
+                                        : LedgraTr("; прежние значения восстановить не удалось")));
     }
     return {};
 }

@@ -15,6 +15,7 @@
 #include "driver/ResultCodes.h"
 #include "ledgra/FdTransport.h"
 #include "platform/SerialPorts.h"
+#include "platform/Translation.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,7 +45,7 @@ public:
         const speed_t speed = Platform::TermiosSpeedOfCode(FOptions.baudCode);
         if (speed == B0) {
             FError = QStringLiteral("%1: BaudRate = %2")
-                         .arg(Ledgra::ResultText(int(RC::BadPropertyValue)))
+                         .arg(Ledgra::ResultDescription(int(RC::BadPropertyValue)))
                          .arg(FOptions.baudCode);
             return int(RC::BadPropertyValue);
         }
@@ -84,24 +85,24 @@ public:
             if (code != int(RC::NoLink))
                 return code;
         }
-        FError = QStringLiteral("%1: %2: %3 за %4 мс")
-                     .arg(Ledgra::ResultText(int(RC::NoLink)), FDevice,
-                          heard ? QStringLiteral("ответ не получен полностью")
-                                : QStringLiteral("нет ответа"))
+        FError = LedgraTr("%1: %2: %3 за %4 мс")
+                     .arg(Ledgra::ResultDescription(int(RC::NoLink)), FDevice,
+                          heard ? LedgraTr("ответ не получен полностью") : LedgraTr("нет ответа"))
                      .arg(timeoutMs);
         return int(RC::NoLink);
     }
 
 private:
     int OpenFailed(int code, int err) {
-        FError =
-            QStringLiteral("%1: %2: %3").arg(Ledgra::ResultText(code), FDevice, ErrnoText(err));
+        FError = QStringLiteral("%1: %2: %3")
+                     .arg(Ledgra::ResultDescription(code), FDevice, ErrnoText(err));
         return code;
     }
 
     int Gone(int err) {
-        FError = QStringLiteral("%1: %2: %3")
-                     .arg(Ledgra::ResultText(int(RC::PortUnavailable)), FDevice, ErrnoText(err));
+        FError =
+            QStringLiteral("%1: %2: %3")
+                .arg(Ledgra::ResultDescription(int(RC::PortUnavailable)), FDevice, ErrnoText(err));
         Close();
         return int(RC::PortUnavailable);
     }
@@ -159,7 +160,7 @@ private:
                 }
                 if (++badAnswers >= FOptions.readCount) {
                     FError = QStringLiteral("%1: %2").arg(
-                        Ledgra::ResultText(int(RC::ProtocolError)), FDevice);
+                        Ledgra::ResultDescription(int(RC::ProtocolError)), FDevice);
                     return int(RC::ProtocolError);
                 }
                 continue;

@@ -4,6 +4,7 @@
 #include "driver/ResultCodes.h"
 #include "ledgra/FdTransport.h"
 #include "platform/AddressList.h"
+#include "platform/Translation.h"
 
 #include <QElapsedTimer>
 
@@ -46,14 +47,15 @@ public:
         FError.clear();
         if (FHost.isEmpty() || FPort <= 0 || FPort > 65535) {
             FError = QStringLiteral("%1: %2:%3")
-                         .arg(Ledgra::ResultText(int(RC::HostNotFound)), FHost)
+                         .arg(Ledgra::ResultDescription(int(RC::HostNotFound)), FHost)
                          .arg(FPort);
             return int(RC::HostNotFound);
         }
         const Platform::AddressList addresses(FHost, FPort, SOCK_STREAM, AI_ADDRCONFIG);
         if (!addresses.First()) {
             FError = QStringLiteral("%1: %2: %3")
-                         .arg(Ledgra::ResultText(int(RC::HostNotFound)), FHost, addresses.Error());
+                         .arg(Ledgra::ResultDescription(int(RC::HostNotFound)), FHost,
+                              addresses.Error());
             return int(RC::HostNotFound);
         }
         // One connect timeout for the whole name, however many addresses it has.
@@ -67,10 +69,8 @@ public:
             lastErrno = ConnectOne(a, t);
         }
         if (!FFd.Valid()) {
-            FError = QStringLiteral("Нет связи: %1:%2: %3")
-                         .arg(FHost)
-                         .arg(FPort)
-                         .arg(ErrnoText(lastErrno));
+            FError =
+                LedgraTr("Нет связи: %1:%2: %3").arg(FHost).arg(FPort).arg(ErrnoText(lastErrno));
             return int(RC::NoLink);
         }
         return 0;
@@ -97,14 +97,14 @@ public:
             const auto scan = LedgraProtocol::ScanFrame(buf, &size);
             if (scan == LedgraProtocol::Scan::Bad) {
                 FError = QStringLiteral("%1: %2:%3")
-                             .arg(Ledgra::ResultText(int(RC::ProtocolError)), FHost)
+                             .arg(Ledgra::ResultDescription(int(RC::ProtocolError)), FHost)
                              .arg(FPort);
                 return Fail(int(RC::ProtocolError));
             }
             if (scan == LedgraProtocol::Scan::Complete) {
                 // Bytes past the answer belong to no request: the stream is out of step.
                 if (size != buf.size()) {
-                    FError = Ledgra::ResultText(int(RC::ProtocolError));
+                    FError = Ledgra::ResultDescription(int(RC::ProtocolError));
                     return Fail(int(RC::ProtocolError));
                 }
                 answer = std::move(buf);
@@ -182,8 +182,7 @@ private:
         if (code == int(RC::NoLink)) {
             if (err == 0)
                 err = FErrno;
-            FError =
-                QStringLiteral("Нет связи: %1:%2: %3").arg(FHost).arg(FPort).arg(ErrnoText(err));
+            FError = LedgraTr("Нет связи: %1:%2: %3").arg(FHost).arg(FPort).arg(ErrnoText(err));
         }
         Close();
         return code;

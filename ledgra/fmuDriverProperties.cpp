@@ -7,19 +7,29 @@
 #include "platform/Translation.h"
 #include "ui_fmuDriverProperties.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QRegularExpressionValidator>
 
 namespace {
+
+// A message box of the component carries the caption of the program that
+// shows the dialog: the title of the program's window below the dialog.
+QString ProgramCaption(const QWidget* dialog) {
+    const QWidget* owner = dialog->parentWidget();
+    if (owner && !owner->window()->windowTitle().isEmpty())
+        return owner->window()->windowTitle();
+    return QApplication::applicationDisplayName();
+}
 
 struct ConnectionChoice {
     int type;
     const char* text;
 };
 const ConnectionChoice kConnections[] = {
-    {LedgraSettings::kEmbedded, "Виртуальная ККТ (встроенная)"},
-    {LedgraSettings::kSerial, "COM порт"},
-    {LedgraSettings::kTcp, "TCP сокет"},
+    {LedgraSettings::kEmbedded, LedgraTrNoop("Виртуальная ККТ (встроенная)")},
+    {LedgraSettings::kSerial, LedgraTrNoop("COM порт")},
+    {LedgraSettings::kTcp, LedgraTrNoop("TCP сокет")},
 };
 
 } // namespace
@@ -28,7 +38,7 @@ TfmDriverProperties::TfmDriverProperties(ILedgra& object, QWidget* parent)
     : QDialog(parent), FObject(object), ui(std::make_unique<Ui::TfmDriverProperties>()) {
     ui->setupUi(this);
     for (const auto& c : kConnections)
-        ui->cbConnectionType->addItem(QString::fromUtf8(c.text), c.type);
+        ui->cbConnectionType->addItem(LedgraTr(c.text), c.type);
     for (const auto& p : Platform::PortMap())
         ui->cbComNumber->addItem(QStringLiteral("COM%1 (%2)").arg(p.comNumber).arg(p.device),
                                  p.comNumber);
@@ -87,8 +97,8 @@ bool TfmDriverProperties::Apply() {
     const int password = ui->edtPassword->text().toInt(&ok);
     if (!ok) {
         QMessageBox::critical(
-            this, windowTitle(),
-            QStringLiteral("\"%1\" не является целым числом").arg(ui->edtPassword->text()));
+            this, ProgramCaption(this),
+            LedgraTr("\"%1\" не является целым числом").arg(ui->edtPassword->text()));
         return false;
     }
     TLedgra d(std::shared_ptr<ILedgra>(&FObject, [](ILedgra*) {}));
@@ -120,6 +130,6 @@ void TfmDriverProperties::CheckConnection() {
 }
 
 bool ShowDriverPropertiesDialog(ILedgra& object) {
-    TfmDriverProperties dlg(object);
+    TfmDriverProperties dlg(object, QApplication::activeWindow());
     return dlg.exec() == QDialog::Accepted;
 }

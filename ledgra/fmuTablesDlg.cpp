@@ -227,7 +227,7 @@ bool TfmTablesDlg::ReadLayout(TBusy& busy, int table) {
         // One row: a field a line, its name beside its value.
         grid->setColumnCount(2);
         grid->setRowCount(fields);
-        grid->setHorizontalHeaderLabels({Tr("Поле"), Tr("Значение")});
+        grid->setHorizontalHeaderLabels({LedgraTr("Поле"), LedgraTr("Значение")});
         for (int f = 0; f < fields; ++f) {
             auto* name = new QTableWidgetItem(names[f]);
             name->setFlags(name->flags() & ~Qt::ItemIsEditable);

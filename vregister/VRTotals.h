@@ -29,9 +29,12 @@ bool IsOperationReg(int reg);
 // Names as the register answers them; empty for a number out of range.
 // The operation registers' names depend on whether the register has a fiscal
 // storage: the 32-bit pairs sit at other numbers without one.
-QString CashRegName(int reg);
-QString CashRegExName(int reg);
-QString OperationRegName(int reg, bool capFN);
+// `tr`, when given, translates each part of a name (its pattern and the
+// words put in): the component shows the names in the program's language.
+using NamePart = QString (*)(const char*);
+QString CashRegName(int reg, NamePart tr = nullptr);
+QString CashRegExName(int reg, NamePart tr = nullptr);
+QString OperationRegName(int reg, bool capFN, NamePart tr = nullptr);
 // The extended registers that hold a count, not a sum.
 bool IsCountRegEx(int reg);
 

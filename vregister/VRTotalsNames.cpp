@@ -149,11 +149,8 @@ const char* const kCounters[] = {"Сквозной номер документа
 const char* const kOrdinaryFN = "Количество отчетов о состоянии расчетов";
 const char* const kOrdinaryNoFN = "Количество фискализаций";
 
-QString U(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-QString NameIn(const Range* begin, const Range* end, int reg) {
+QString NameIn(const Range* begin, const Range* end, int reg, VRTotals::NamePart tr) {
+    const auto U = [tr](const char* s) { return tr ? tr(s) : QString::fromUtf8(s); };
     for (const Range* r = begin; r != end; ++r) {
         if (reg < r->first || reg > r->last)
             continue;
@@ -178,8 +175,7 @@ QString NameIn(const Range* begin, const Range* end, int reg) {
             return part < kPartCount ? p.arg(op, U(kParts[part])) : U(r->count).arg(op);
         }
         case Dim::CountAmount:
-            return (i % 2 == 0 ? QStringLiteral("Количество ") : QStringLiteral("Сумма ")) +
-                   U(r->list[i / 2]);
+            return U(i % 2 == 0 ? "Количество %1" : "Сумма %1").arg(U(r->list[i / 2]));
         }
     }
     return {};
@@ -199,12 +195,12 @@ bool IsOperationReg(int reg) {
     return reg >= 0 && reg < kOperationRegs;
 }
 
-QString CashRegName(int reg) {
-    return IsCashReg(reg) ? NameIn(std::begin(kCash), std::end(kCash), reg) : QString();
+QString CashRegName(int reg, NamePart tr) {
+    return IsCashReg(reg) ? NameIn(std::begin(kCash), std::end(kCash), reg, tr) : QString();
 }
 
-QString CashRegExName(int reg) {
-    return IsCashRegEx(reg) ? NameIn(std::begin(kCashEx), std::end(kCashEx), reg) : QString();
+QString CashRegExName(int reg, NamePart tr) {
+    return IsCashRegEx(reg) ? NameIn(std::begin(kCashEx), std::end(kCashEx), reg, tr) : QString();
 }
 
 bool IsCountRegEx(int reg) {
@@ -217,19 +213,20 @@ std::vector<std::pair<int, int>> Pairs(bool capFN) {
     return {{185, 186}, {195, 196}, {197, 198}};
 }
 
-QString OperationRegName(int reg, bool capFN) {
+QString OperationRegName(int reg, bool capFN, NamePart tr) {
     if (!IsOperationReg(reg))
         return {};
+    const auto U = [tr](const char* s) { return tr ? tr(s) : QString::fromUtf8(s); };
     const auto pairs = Pairs(capFN);
     for (size_t i = 0; i < pairs.size(); ++i) {
         if (reg == pairs[i].first)
-            return U(kCounters[i]) + QStringLiteral(", младшие 16 бит");
+            return U("%1, младшие 16 бит").arg(U(kCounters[i]));
         if (reg == pairs[i].second)
-            return U(kCounters[i]) + QStringLiteral(", старшие 16 бит");
+            return U("%1, старшие 16 бит").arg(U(kCounters[i]));
     }
     if (reg >= 195 && reg <= 199)
         return U(capFN ? kOrdinaryFN : kOrdinaryNoFN);
-    return NameIn(std::begin(kOperation), std::end(kOperation), reg);
+    return NameIn(std::begin(kOperation), std::end(kOperation), reg, tr);
 }
 
 } // namespace VRTotals
