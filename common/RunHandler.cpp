@@ -3,8 +3,14 @@
 #include "platform/LedgraErrors.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
+QPointer<QWidget>& CaptionWindow() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
 ErrorSink& Sink() {
     static ErrorSink sink;
     return sink;
@@ -17,6 +23,16 @@ QString ErrorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+void SetCaptionWindow(QWidget* window) {
+    CaptionWindow() = window;
+}
+
+QString ProgramCaption() {
+    if (const QWidget* w = CaptionWindow(); w && !w->windowTitle().isEmpty())
+        return w->windowTitle();
+    return QApplication::applicationDisplayName();
+}
+
 void SetErrorSink(ErrorSink sink) {
     Sink() = std::move(sink);
 }
@@ -26,7 +42,7 @@ void ShowError(QWidget* parent, const QString& text) {
         Sink()(parent, text);
         return;
     }
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), text);
+    QMessageBox::critical(parent, ProgramCaption(), text);
 }
 
 bool RunHandler(QWidget* parent, const std::function<void()>& fn) {

@@ -15,6 +15,12 @@ bool RunHandler(QWidget* parent, const std::function<void()>& fn);
 // The text an error shows to the operator.
 QString ErrorText(const std::exception& e);
 
+// The program's caption, the title of every message box the program shows:
+// the title of the window named by SetCaptionWindow (the program's main
+// window, whose title follows the language), else the application's name.
+void SetCaptionWindow(QWidget* window);
+QString ProgramCaption();
+
 // Where error texts go: a critical message box unless a test replaces it.
 using ErrorSink = std::function<void(QWidget* parent, const QString& text)>;
 void SetErrorSink(ErrorSink sink);

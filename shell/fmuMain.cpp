@@ -343,7 +343,7 @@ void TfmMain::SelectLanguage(const QString& code) {
     SetLanguage(code);
     ui->miRussian->setChecked(code == QLatin1String("RU"));
     ui->miEnglish->setChecked(code == QLatin1String("EN"));
-    QMessageBox::information(this, Tr("Внимание"),
+    QMessageBox::information(this, ProgramCaption(),
                              Tr("Для измения языка необходимо перезапустить приложение"));
 }
 

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     Ledgra::RegisterComponentClass();
 
     TfmMain window(PageTree());
+    SetCaptionWindow(&window);
     CloseOnSignals(&window);
     for (TStartupHook hook : StartupHooks())
         hook(&window);

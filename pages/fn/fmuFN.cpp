@@ -1,5 +1,6 @@
 #include "pages/fn/fmuFN.h"
 
+#include "common/RunHandler.h"
 #include "driver/BinUtils.h"
 #include "driver/DeviceFacts.h"
 #include "driver/PrinterTypes.h"
@@ -8,6 +9,7 @@
 #include "pages/report/untStatusReport.h"
 #include "platform/LedgraErrors.h"
 #include "platform/Translation.h"
+#include "shell/untFileFolders.h"
 #include "ui_fmuFN.h"
 
 #include <QFile>
@@ -75,15 +77,18 @@ TfmFN::TfmFN(QWidget* parent) : TPage(parent), ui(std::make_unique<Ui::TfmFN>())
     ui->edtDocumentNumber->setValidator(new QRegularExpressionValidator(digits, this));
 
     Confirm = [this](const QString& caption, const QString& text) {
-        return QMessageBox::warning(this, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
-                                    QMessageBox::Ok) == QMessageBox::Ok;
+        QMessageBox box(QMessageBox::Warning, ProgramCaption(), caption,
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.setInformativeText(text);
+        box.setDefaultButton(QMessageBox::Ok);
+        return box.exec() == QMessageBox::Ok;
     };
     SaveFileName = [this] {
         QFileDialog dialog(this);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("txt"));
         dialog.setNameFilters({QStringLiteral("*.txt"), QStringLiteral("*.*")});
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        return ExecFileDialog(dialog, QStringLiteral("FNReport"));
     };
 
     ConnectButton(ui->btnFNGetStatus, [this] { btnFNGetStatusClick(); });

@@ -1,5 +1,6 @@
 #include "pages/fn/fmuFNFiscalization.h"
 
+#include "common/RunHandler.h"
 #include "common/fmuReasonCodes.h"
 #include "driver/BinUtils.h"
 #include "driver/DeviceFacts.h"
@@ -134,8 +135,9 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget* parent)
             [this](int index) { ui->cbTimeZone->setToolTip(TimeZoneHint(index + 1)); });
 
     Confirm = [this](const QString& caption, const QString& text) {
-        QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
-                        this);
+        QMessageBox box(QMessageBox::Warning, ProgramCaption(), caption,
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.setInformativeText(text);
         box.setDefaultButton(QMessageBox::Cancel);
         return box.exec() == QMessageBox::Ok;
     };

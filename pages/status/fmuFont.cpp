@@ -2,6 +2,7 @@
 
 #include "driver/untDriver.h"
 #include "platform/Translation.h"
+#include "shell/untFileFolders.h"
 #include "ui_fmuFont.h"
 
 #include <QCoreApplication>
@@ -132,9 +133,10 @@ void TfmFont::btnLoadFontClick() {
     dlgOpen.setAcceptMode(QFileDialog::AcceptOpen);
     dlgOpen.setFileMode(QFileDialog::ExistingFile);
     dlgOpen.setDefaultSuffix(QStringLiteral("spf"));
-    if (dlgOpen.exec() != QDialog::Accepted || dlgOpen.selectedFiles().isEmpty())
+    const QString file = ExecFileDialog(dlgOpen, QStringLiteral("Font"));
+    if (file.isEmpty())
         return;
-    LoadFontFile(dlgOpen.selectedFiles().constFirst());
+    LoadFontFile(file);
 }
 
 void TfmFont::btnLoadSmallFontClick() {

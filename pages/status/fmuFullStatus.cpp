@@ -7,6 +7,7 @@
 #include "driver/untTexts.h"
 #include "driver/untUtil.h"
 #include "platform/Translation.h"
+#include "shell/untFileFolders.h"
 #include "ui_fmuFullStatus.h"
 
 #include <QCoreApplication>
@@ -258,9 +259,10 @@ void TfmFullStatus::btnSaveToFileClick() {
     dlgSave.setObjectName(QStringLiteral("dlgSave"));
     dlgSave.setAcceptMode(QFileDialog::AcceptSave);
     dlgSave.setNameFilters({Tr("Текстовые файлы (*.txt)"), Tr("Все файлы (*.*)")});
-    if (dlgSave.exec() != QDialog::Accepted || dlgSave.selectedFiles().isEmpty())
+    const QString file = ExecFileDialog(dlgSave, QStringLiteral("FullStatus"));
+    if (file.isEmpty())
         return;
-    SaveToFile(dlgSave.selectedFiles().constFirst());
+    SaveToFile(file);
 }
 
 void TfmFullStatus::SaveToFile(const QString& fileName) {

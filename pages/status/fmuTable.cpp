@@ -1,7 +1,9 @@
 #include "pages/status/fmuTable.h"
 
+#include "common/RunHandler.h"
 #include "driver/untDriver.h"
 #include "platform/Translation.h"
+#include "shell/untFileFolders.h"
 #include "ui_fmuTable.h"
 
 #include <QFileDialog>
@@ -103,8 +105,9 @@ void TfmTable::btnWriteTableClick() {
 }
 
 void TfmTable::btnInitTableClick() {
-    QMessageBox box(QMessageBox::Warning, Tr("Инициализировать таблицы"), Tr("Вы уверены?"),
+    QMessageBox box(QMessageBox::Warning, ProgramCaption(), Tr("Инициализировать таблицы"),
                     QMessageBox::Yes | QMessageBox::No, this);
+    box.setInformativeText(Tr("Вы уверены?"));
     // Every table goes back to its defaults: a stray Enter must not do that.
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes)
@@ -125,11 +128,11 @@ void TfmTable::btnOpenFileClick() {
     dlgSave.setAcceptMode(QFileDialog::AcceptSave);
     dlgSave.setNameFilters({Tr("Файлы CSV (*.csv)"), Tr("Все файлы (*)")});
     dlgSave.setDefaultSuffix(QStringLiteral("csv"));
-    if (!ui->edtFileName->text().isEmpty())
-        dlgSave.selectFile(ui->edtFileName->text());
-    if (dlgSave.exec() != QDialog::Accepted || dlgSave.selectedFiles().isEmpty())
+    const QString file = ExecFileDialog(dlgSave, QStringLiteral("Tables"),
+                                        QDir::fromNativeSeparators(ui->edtFileName->text()));
+    if (file.isEmpty())
         return;
-    ui->edtFileName->setText(QDir::toNativeSeparators(dlgSave.selectedFiles().constFirst()));
+    ui->edtFileName->setText(QDir::toNativeSeparators(file));
 }
 
 void TfmTable::btnExportTablesClick() {

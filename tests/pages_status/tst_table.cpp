@@ -3,6 +3,7 @@
 // written on the page that a new component object reads back from the
 // embedded virtual register.
 
+#include "common/RunHandler.h"
 #include "pages/status/fmuTable.h"
 #include "tests/support/PageTestSupport.h"
 
@@ -231,7 +232,7 @@ void TestTable::initTableAsksFirst() {
     QFETCH(int, answer);
     QFETCH(QStringList, calls);
     TfmTable page;
-    QString title, text;
+    QString title, text, question;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     TModalAnswer reply([&](QWidget* w) {
@@ -239,6 +240,7 @@ void TestTable::initTableAsksFirst() {
         QVERIFY(box);
         title = box->windowTitle();
         text = box->text();
+        question = box->informativeText();
         icon = box->icon();
         buttons = box->standardButtons();
         box->button(QMessageBox::StandardButton(answer))->click();
@@ -246,8 +248,10 @@ void TestTable::initTableAsksFirst() {
     TNotifierLog notifier;
     Click(page, "btnInitTable");
     QCOMPARE(reply.Count, 1);
-    QCOMPARE(title, QStringLiteral("Инициализировать таблицы"));
-    QCOMPARE(text, QStringLiteral("Вы уверены?"));
+    // The program's caption is the title of every box.
+    QCOMPARE(title, ProgramCaption());
+    QCOMPARE(text, QStringLiteral("Инициализировать таблицы"));
+    QCOMPARE(question, QStringLiteral("Вы уверены?"));
     QCOMPARE(icon, QMessageBox::Warning);
     QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(F.Fake->Calls(), calls);

@@ -504,7 +504,7 @@ private slots:
             });
             shown = NextError(page);
         }
-        QCOMPARE(caption, QString::fromUtf8("Внимание!"));
+        QCOMPARE(caption, ProgramCaption()); // the title of every box
         QCOMPARE(text, QString::fromUtf8("URL налогового органа отличается от \n\"") +
                            TaxServiceSite() + QString::fromUtf8("\"\nПродолжить?"));
         QCOMPARE(defaultButton, QMessageBox::Cancel);

@@ -321,7 +321,7 @@ private slots:
             QCOMPARE(FDriver.Fake->Calls(),
                      (QStringList{"ReadSerialNumber", "SetSerialNumber", "Disconnect"}));
         } else if (!entered.isEmpty()) {
-            QCOMPARE(seen.caption, QString::fromUtf8("Внимание"));
+            QCOMPARE(seen.caption, ProgramCaption()); // the title of every box
             QCOMPARE(seen.icon, QMessageBox::Critical);
             QCOMPARE(FDriver.Fake->Calls(), (QStringList{"ReadSerialNumber", "Disconnect"}));
         } else {

@@ -168,7 +168,7 @@ void TfmOFDParams::Next() {
     const QString site = TaxServiceSite();
     if (ui->edtTaxOfficeURL->text() != site) {
         QMessageBox box(
-            QMessageBox::Warning, QString::fromUtf8("Внимание!"),
+            QMessageBox::Warning, ProgramCaption(),
             QString::fromUtf8("URL налогового органа отличается от \n\"%1\"\nПродолжить?")
                 .arg(site),
             QMessageBox::Ok | QMessageBox::Cancel, this);

@@ -1,5 +1,6 @@
 #include "wizard/search/fmuEnterSerial.h"
 
+#include "common/RunHandler.h"
 #include "platform/LedgraErrors.h"
 #include "wizard/frame/untController.h"
 #include "wizard/frame/untWizardDriver.h"
@@ -103,10 +104,10 @@ void TfmEnterSerial::Next() {
             d.SetSerialNumber(value);
             CheckResult(d.SetSerialNumber());
             QMessageBox::information(
-                this, QApplication::applicationDisplayName(),
+                this, ProgramCaption(),
                 QString::fromUtf8("Заводской номер успешно введен!\r\nПерезагрузите устройство"));
         } else {
-            QMessageBox::critical(this, QString::fromUtf8("Внимание"),
+            QMessageBox::critical(this, ProgramCaption(),
                                   QString::fromUtf8("Заводской номер уже введен!\r\n") +
                                       d.SerialNumber());
         }

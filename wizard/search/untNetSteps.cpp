@@ -1,5 +1,6 @@
 #include "wizard/search/untNetSteps.h"
 
+#include "common/RunHandler.h"
 #include "platform/LedgraErrors.h"
 #include "wizard/frame/untWizardDriver.h"
 
@@ -124,7 +125,7 @@ TDisconnectGuard::~TDisconnectGuard() {
 }
 
 void ShowInfo(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+    QMessageBox::information(parent, ProgramCaption(), text);
 }
 
 } // namespace NetSteps
