@@ -197,10 +197,10 @@ class TestWizardE2E : public QObject {
             box->button(QMessageBox::Ok)->click();
         });
         STEP(Press("btnNext", QStringLiteral("Выберите тип подключения к ОФД")));
-        QCOMPARE(asked, ProgramCaption() +
-                            QStringLiteral("|URL налогового органа отличается от \n\"%1\"\n"
-                                           "Продолжить?")
-                                .arg(TaxServiceSite()));
+        QCOMPARE(asked,
+                 ProgramCaption() + QStringLiteral("|URL налогового органа отличается от \n\"%1\"\n"
+                                                   "Продолжить?")
+                                        .arg(TaxServiceSite()));
         QCOMPARE(Controller().RegParams.OFDServer, QStringLiteral("ofd.example.net"));
         QCOMPARE(Controller().RegParams.OFDPort, 7777);
         QCOMPARE(Controller().RegParams.TaxOfficeURL, QStringLiteral("nalog.example"));
