@@ -18,8 +18,15 @@ QString StartFolder(const QString& purpose) {
     const QString last = OpenSettings()->value(Key(purpose)).toString();
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
+    return DocumentsFolder();
+}
+
+QString DocumentsFolder() {
+    // A dialog told to open a folder that does not exist opens the current
+    // one (the program's, when started from its folder): the home folder is
+    // the next best.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void RememberFolder(const QString& purpose, const QString& fileName) {

@@ -10,6 +10,8 @@ class QFileDialog;
 
 // The start folder for a purpose ("Font", "FullStatus", ...).
 QString StartFolder(const QString& purpose);
+// The user's documents folder, or the home folder when there is none.
+QString DocumentsFolder();
 // Remembers the folder of a file chosen for a purpose.
 void RememberFolder(const QString& purpose, const QString& fileName);
 // Opens the dialog in the purpose's start folder, or in the folder of

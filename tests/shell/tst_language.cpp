@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -24,6 +23,7 @@ private Q_SLOTS:
     void init();
     void qtTextsAreRussian();
     void startFolder();
+    void documentsFolder();
     void dialogStartsInTheFolderLastUsed();
     void messageBoxTitle();
 
@@ -55,7 +55,8 @@ void TestLanguage::qtTextsAreRussian() {
 }
 
 void TestLanguage::startFolder() {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = DocumentsFolder();
+    QVERIFY(QFileInfo(documents).isDir());
     QCOMPARE(StartFolder(QStringLiteral("Font")), documents);
     QTemporaryDir used;
     RememberFolder(QStringLiteral("Font"), used.filePath(QStringLiteral("a.spf")));
@@ -67,6 +68,26 @@ void TestLanguage::startFolder() {
     used.remove();
     QCOMPARE(StartFolder(QStringLiteral("Font")), documents);
     QVERIFY(!gone.isEmpty());
+}
+
+void TestLanguage::documentsFolder() {
+    // The documents folder when the user has one, else the home folder: never
+    // the folder the program was started in.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    const QString withoutDocuments = StartFolder(QStringLiteral("Font"));
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    const QString withDocuments = StartFolder(QStringLiteral("Font"));
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    QCOMPARE(withoutDocuments, home.path());
+    QCOMPARE(withDocuments, home.filePath(QStringLiteral("Documents")));
 }
 
 void TestLanguage::dialogStartsInTheFolderLastUsed() {
