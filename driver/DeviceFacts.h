@@ -172,9 +172,10 @@ constexpr int ModelTableParam(int table) {
     }
 }
 
-// TagType: how the value of a fiscal tag is sent.
+// TagType: how the value of a fiscal tag is sent (FVLN: a number with a
+// floating point, TagValueFVLND; Bytes: TagValueBin).
 namespace TagType {
-enum : int { Byte = 0, VLN = 3, UnixTime = 6, String = 7 };
+enum : int { Byte = 0, VLN = 3, FVLN = 4, UnixTime = 6, String = 7, Bytes = 8 };
 } // namespace TagType
 
 // Types of the fiscal storage's documents as the archive gives them (tag

@@ -5,6 +5,7 @@
 // Receipts and reports of other modules make their fiscal documents through
 // CanMakeDocument / MakeDocument, inside the method's transaction.
 
+#include "driver/Currency.h"
 #include "driver/DeviceFacts.h"
 
 #include <QDateTime>
@@ -46,6 +47,10 @@ struct Document {
 // "OperationType" and its sum "Summ1" (a Currency or its text): the QR code
 // and the document's tags read them.
 Document MakeDocument(VRStore& s, const QDateTime& now, int type, const QVariantMap& props);
+
+// The text of a receipt's QR code, the way registers print it.
+QString ReceiptQr(const QDateTime& time, Currency sum, const QString& fnSerial, int number,
+                  quint32 sign, int settlementSign);
 
 // The fiscal sign of a document: ten decimal digits from its content and the
 // storage's secret.

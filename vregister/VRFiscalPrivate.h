@@ -55,6 +55,12 @@ void OutProps(VRContext& c, const QVariantMap& props);
 // Makes, prints and answers a document (VRFiscalShifts.cpp); the slip is
 // printed first so that a printer fault leaves no document behind.
 int Issue(VRContext& c, int type, const QVariantMap& props, const QStringList& lines);
+// Closes the shift with its report: printed with the lines after the shift's
+// number, or kept in the device's buffer (print false).
+int CloseShift(VRContext& c, const QStringList& lines, bool print);
+// The document's slip as text: title, lines, the storage's trailer.
+QString DocumentText(VRStore& s, const QDateTime& now, int type, int number, quint32 sign,
+                     const QStringList& lines);
 // Prints the document's slip; 0 or the printer's code (VRFiscalRender.cpp).
 int PrintDocument(VRContext& c, const QDateTime& now, int type, int number, quint32 sign,
                   const QStringList& lines);

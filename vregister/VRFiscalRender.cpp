@@ -6,6 +6,7 @@
 #include "driver/Currency.h"
 #include "driver/ResultCodes.h"
 #include "vregister/VRPrinter.h"
+#include "vregister/VRReceiptPrivate.h"
 
 namespace VRFiscal {
 namespace {
@@ -24,6 +25,10 @@ const char* DocTitle(int type) {
         return "ОТЧЕТ О ЗАКР. ФН";
     case FNDocument::CalculationState:
         return "ОТЧЕТ О ТЕК. СОСТ. РАСЧЕТОВ";
+    case FNDocument::Receipt:
+        return "КАССОВЫЙ ЧЕК";
+    case FNDocument::CorrectionReceipt:
+        return "КАССОВЫЙ ЧЕК КОРРЕКЦИИ";
     default:
         return "ФИСКАЛЬНЫЙ ДОКУМЕНТ";
     }
@@ -48,14 +53,9 @@ int FNReadFiscalBarcode(VRContext& c) {
     if (docs.empty() || !IsReceipt(docs.front().type))
         return int(RC::FnNoData);
     const DocRow& d = docs.front();
-    const Currency sum = PropSum(d.props, "Summ1");
-    c.Out(P::BarCode, QStringLiteral("t=%1&s=%2&fn=%3&i=%4&fp=%5&n=%6")
-                          .arg(d.time.toString(QStringLiteral("yyyyMMddTHHmm")))
-                          .arg(sum.raw / 10000.0, 0, 'f', 2)
-                          .arg(VRFiscal::FnSerial(c.Store))
-                          .arg(d.number)
-                          .arg(d.sign)
-                          .arg(d.props.value(QStringLiteral("OperationType")).toInt()));
+    c.Out(P::BarCode, ReceiptQr(d.time, PropSum(d.props, "Summ1"), VRFiscal::FnSerial(c.Store),
+                                d.number, d.sign,
+                                d.props.value(QStringLiteral("OperationType")).toInt()));
     return 0;
 }
 
@@ -224,14 +224,19 @@ int FNGetDocumentAsString(VRContext& c) {
         return int(RC::FnNoData);
     const bool showTags = c.InBool(P::ShowTagNumber);
     QStringList lines{QString::fromUtf8(DocTitle(d->type))};
+    // A receipt names its tax system by its own tag, among its own lines.
+    const bool receipt = IsReceipt(d->type);
+    constexpr int kRegisteredTaxTypes = 1062;
     for (const TagDef& t : kTags) {
         const QVariant v = TagValue(c.Store, *d, t);
-        if (!v.isValid())
+        if (!v.isValid() || (receipt && t.tag == kRegisteredTaxTypes))
             continue;
         const QString name = QString::fromUtf8(t.name);
         lines << (showTags ? QStringLiteral("%1 (%2): %3").arg(name).arg(t.tag).arg(TagText(t, v))
                            : QStringLiteral("%1: %2").arg(name, TagText(t, v)));
     }
+    if (receipt)
+        lines << VRReceipt::DocumentLines(d->props, showTags);
     c.Out(P::StringForPrinting, lines.join(QLatin1Char('\n')));
     return 0;
 }
@@ -257,15 +262,31 @@ int FNRequestRegistrationTLV(VRContext& c) {
 
 } // namespace
 
-int PrintDocument(VRContext& c, const QDateTime& now, int type, int number, quint32 sign,
-                  const QStringList& lines) {
+QString ReceiptQr(const QDateTime& time, Currency sum, const QString& fnSerial, int number,
+                  quint32 sign, int settlementSign) {
+    return QStringLiteral("t=%1&s=%2&fn=%3&i=%4&fp=%5&n=%6")
+        .arg(time.toString(QStringLiteral("yyyyMMddTHHmm")))
+        .arg(sum.raw / 10000.0, 0, 'f', 2)
+        .arg(fnSerial)
+        .arg(number)
+        .arg(sign)
+        .arg(settlementSign);
+}
+
+QString DocumentText(VRStore& s, const QDateTime& now, int type, int number, quint32 sign,
+                     const QStringList& lines) {
     QStringList text{QString::fromUtf8(DocTitle(type))};
     text << lines;
-    text << QStringLiteral("ФН %1").arg(VRFiscal::FnSerial(c.Store));
+    text << QStringLiteral("ФН %1").arg(VRFiscal::FnSerial(s));
     text << QStringLiteral("ФД %1  ФП %2").arg(number).arg(sign);
     text << now.toString(QStringLiteral("dd.MM.yy hh:mm"));
-    return VRPrinter::PrintText(c.Store, now, text.join(QLatin1Char('\n')), 1,
-                                VRPrinter::Station{});
+    return text.join(QLatin1Char('\n'));
+}
+
+int PrintDocument(VRContext& c, const QDateTime& now, int type, int number, quint32 sign,
+                  const QStringList& lines) {
+    return VRPrinter::PrintText(c.Store, now, DocumentText(c.Store, now, type, number, sign, lines),
+                                1, VRPrinter::Station{});
 }
 
 void AddRenderHandlers(VRHandlerTable& t) {

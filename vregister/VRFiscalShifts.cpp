@@ -76,27 +76,6 @@ int FNBeginCloseSession(VRContext& c) {
     return BeginDocument(c, ShiftWanted::Open, FNOpenDocument::CloseShift);
 }
 
-int PrintReportWithCleaning(VRContext& c) {
-    VRStore& s = c.Store;
-    Prepare(s, c.Now());
-    if (VRFiscal::LifeState(s) != FNLifePhase::Fiscal || !ShiftOpen(s))
-        return int(RC::FnWrongState);
-    if (s.GetInt(Key::kDocumentOpen))
-        return int(RC::ReceiptOpen);
-    // Closing is allowed after 24 hours: it is what ends such a shift.
-    const int number = int(s.GetInt(Key::kShiftNumber));
-    const int code = Issue(c, FNDocument::CloseShift, {{QStringLiteral("SessionNumber"), number}},
-                           {QStringLiteral("СМЕНА %1").arg(number)});
-    if (code)
-        return code;
-    s.Set(Key::kShiftOpen, 0);
-    // The report with cleaning: the shift's registers start the next shift at zero.
-    VRTotals::ClearShift(s);
-    VRTotals::AddOperation(s, kOpClosingReports, 1);
-    SyncCounters(s);
-    return 0;
-}
-
 int FNGetCurrentSessionParams(VRContext& c) {
     Prepare(c.Store, c.Now());
     c.Out(P::SessionNumber, int(c.Store.GetInt(Key::kShiftNumber)));
@@ -175,6 +154,38 @@ int FNBuildCalculationStateReport(VRContext& c) {
 
 } // namespace
 
+int CloseShift(VRContext& c, const QStringList& lines, bool print) {
+    VRStore& s = c.Store;
+    Prepare(s, c.Now());
+    if (VRFiscal::LifeState(s) != FNLifePhase::Fiscal || !ShiftOpen(s))
+        return int(RC::FnWrongState);
+    if (s.GetInt(Key::kDocumentOpen))
+        return int(RC::ReceiptOpen);
+    // Closing is allowed after 24 hours: it is what ends such a shift.
+    const int number = int(s.GetInt(Key::kShiftNumber));
+    const QVariantMap props{{QStringLiteral("SessionNumber"), number}};
+    QStringList text{QStringLiteral("СМЕНА %1").arg(number)};
+    text << lines;
+    if (print) {
+        if (const int code = Issue(c, FNDocument::CloseShift, props, text))
+            return code;
+    } else {
+        // Kept in the device's buffer: printed later, the document made now.
+        const auto doc = VRFiscal::MakeDocument(s, c.Now(), FNDocument::CloseShift, props);
+        s.Set(Key::kFnPending, 0);
+        s.Set(Key::kZReportBuffer, DocumentText(s, c.Now(), FNDocument::CloseShift, doc.number,
+                                                doc.fiscalSign, text));
+        c.Out(P::DocumentNumber, doc.number);
+        c.Out(P::FiscalSign, doc.fiscalSign);
+    }
+    s.Set(Key::kShiftOpen, 0);
+    // The report with cleaning: the shift's registers start the next shift at zero.
+    VRTotals::ClearShift(s);
+    VRTotals::AddOperation(s, kOpClosingReports, 1);
+    SyncCounters(s);
+    return 0;
+}
+
 int Issue(VRContext& c, int type, const QVariantMap& props, const QStringList& lines) {
     VRStore& s = c.Store;
     const QDateTime now = c.Now();
@@ -197,7 +208,6 @@ void AddShiftHandlers(VRHandlerTable& t) {
     t[MethodId::FNBeginOpenSession] = FNBeginOpenSession;
     t[MethodId::OpenSession] = OpenSession;
     t[MethodId::FNBeginCloseSession] = FNBeginCloseSession;
-    t[MethodId::PrintReportWithCleaning] = PrintReportWithCleaning;
     t[MethodId::FNGetCurrentSessionParams] = FNGetCurrentSessionParams;
     t[MethodId::FNBeginCloseFiscalMode] = FNBeginCloseFiscalMode;
     t[MethodId::FNCloseFiscalMode] = FNCloseFiscalMode;

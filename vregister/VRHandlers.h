@@ -19,6 +19,9 @@ void AddHandlers(VRHandlerTable& t); // the printer, its paper tape and fonts
 namespace VRTotals {
 void AddHandlers(VRHandlerTable& t); // cash and operation registers, wares
 }
+namespace VRReceipt {
+void AddHandlers(VRHandlerTable& t); // receipts, cash moves, tags, reports
+}
 namespace VRFiscal {
 void AddHandlers(VRHandlerTable& t); // the fiscal storage: life cycle, registration, documents
 }

@@ -26,6 +26,13 @@ inline constexpr K kDocumentOpen{"document.open"};
 inline constexpr K kDocumentType{"document.type"};
 inline constexpr K kDocumentOperations{"document.operations"};
 inline constexpr K kDocumentNumber{"document.number"};
+// The receipt being built (JSON, VRReceipt.h), the tag structure being built,
+// the text of the last document printed (RepeatDocument) and the shift
+// report kept in the device's buffer.
+inline constexpr K kReceipt{"receipt"};
+inline constexpr K kStructure{"receipt.structure"};
+inline constexpr K kLastDocument{"printer.last_document"};
+inline constexpr K kZReportBuffer{"report.z_buffer"};
 // The shift: open or not, when it opened (seconds since the epoch), its
 // number, and the receipts in it.
 inline constexpr K kShiftOpen{"session.open"};

@@ -59,6 +59,9 @@ void Clear(VRStore& s);
 // shift-closing report does this; the receipt's, the lifetime and the FN
 // registers keep their values.
 void ClearShift(VRStore& s);
+// The registers of the receipt being built ("в чеке") back to zero: a
+// receipt's close or cancel does this.
+void ClearReceipt(VRStore& s);
 // Sets a register to a value; throws std::out_of_range as AddCash does.
 void SetCash(VRStore& s, int reg, Currency amount);
 // A count kept in a money register (4228..4361: whole units of Currency).

@@ -25,6 +25,7 @@ const VRHandlerTable& Handlers() {
         VRPrinter::AddHandlers(t);
         VRTotals::AddHandlers(t);
         VRFiscal::AddHandlers(t);
+        VRReceipt::AddHandlers(t);
         return t;
     }();
     return table;
