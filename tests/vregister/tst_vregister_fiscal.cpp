@@ -710,26 +710,23 @@ void TestVRegisterFiscal::fiscalBarcode() {
     auto& d = *b.drv;
     QCOMPARE(b.Register(), 0);
     QCOMPARE(d.OpenSession(), 0);
-    // A receipt as the receipt commands leave it in the archive.
-    VRFiscal::Document receipt;
-    QDateTime made;
-    {
-        VRStore s(VR::DefaultRegisterPath());
-        VRStore::Transaction t(s);
-        made = VR::Now(s);
-        receipt = VRFiscal::MakeDocument(s, made, VRFiscal::DocReceipt,
-                                         {{QStringLiteral("OperationType"), 1},
-                                          {QStringLiteral("Summ1"), QStringLiteral("123.45")}});
-        t.Commit();
-    }
-    QCOMPARE(receipt.number, 3);
+    // A receipt made by the receipt commands.
+    QCOMPARE(b.Call("OpenCheck", {"CheckType=0"}), 0);
+    QCOMPARE(b.Call("FNOperation", {"CheckType=1", "Price=123.45", "Quantity=1", "Tax1=1",
+                                    "PaymentTypeSign=4", "PaymentItemSign=1"}),
+             0);
+    QCOMPARE(b.Call("FNCloseCheckEx", {"Summ1=123.45", "TaxType=1"}), 0);
+    QCOMPARE(d.DocumentNumber(), 3);
+    const quint32 sign = d.FiscalSign();
     QCOMPARE(d.FNGetSerial(), 0);
     const QString fn = d.SerialNumber();
+    QCOMPARE(b.Call("FNFindDocument", {"DocumentNumber=3"}), 0);
+    const QDateTime made(d.Date().date(), d.Time().time());
     d.SetDocumentNumber(3);
     QCOMPARE(d.FNReadFiscalBarcode(), 0);
     QCOMPARE(d.BarCode(), QStringLiteral("t=%1&s=123.45&fn=%2&i=3&fp=%3&n=1")
                               .arg(made.toString(QStringLiteral("yyyyMMddTHHmm")), fn)
-                              .arg(receipt.fiscalSign));
+                              .arg(sign));
     QCOMPARE(b.CashCount(4361), 3);
 }
 

@@ -8,6 +8,9 @@
 #include "ledgra/LedgraComponent.h"
 #include "tests/support/TestDataDir.h"
 #include "vregister/VRReceipt.h"
+#include "vregister/VRState.h"
+#include "vregister/VRStore.h"
+#include "vregister/VirtualRegister.h"
 
 #include <QtTest>
 
@@ -137,6 +140,7 @@ private Q_SLOTS:
     void refusalsLeaveStateUnchanged_data();
     void refusalsLeaveStateUnchanged();
     void receiptEndToEnd();
+    void closeWithoutPaper();
     void legacyReceipt();
     void cancelAndCashMoves();
     void shiftReports();
@@ -395,6 +399,27 @@ void TestVRegisterReceipt::receiptEndToEnd() {
     QCOMPARE(b.drv.ReceiptNumber(), 1);
     QCOMPARE(b.Call("RepeatDocument"), 0);
     QVERIFY(b.Tape().contains(QStringLiteral("КОПИЯ")));
+}
+
+// The slip is printed before the document is made: a printer out of paper
+// refuses the close and leaves the receipt open, with no document behind.
+void TestVRegisterReceipt::closeWithoutPaper() {
+    Bench b;
+    QCOMPARE(b.Steps({"OpenCheck:CheckType=0", Item("10", "1", 1)}), 0);
+    auto paper = [](bool in) {
+        VRStore s(VR::DefaultRegisterPath());
+        VRStore::Transaction t(s);
+        constexpr int kPaper = 1 << VRState::FlagReceiptRibbon;
+        s.Set(VRState::Key::kFlags, in ? VRState::kDefaultFlags : VRState::kDefaultFlags & ~kPaper);
+        t.Commit();
+    };
+    paper(false);
+    const QString before = b.Snapshot();
+    QCOMPARE(b.Call("FNCloseCheckEx", {"Summ1=10", "TaxType=1"}), int(RC::NoReceiptPaper));
+    QCOMPARE(b.Snapshot(), before);
+    paper(true);
+    QCOMPARE(b.Call("FNCloseCheckEx", {"Summ1=10", "TaxType=1"}), 0);
+    QCOMPARE(b.drv.DocumentNumber(), 3);
 }
 
 // The older commands: items, storno, discount and charge, a close with a
