@@ -53,9 +53,9 @@ int FNReadFiscalBarcode(VRContext& c) {
     if (docs.empty() || !IsReceipt(docs.front().type))
         return int(RC::FnNoData);
     const DocRow& d = docs.front();
-    c.Out(P::BarCode, ReceiptQr(d.time, PropSum(d.props, "Summ1"), VRFiscal::FnSerial(c.Store),
-                                d.number, d.sign,
-                                d.props.value(QStringLiteral("OperationType")).toInt()));
+    c.Out(P::BarCode,
+          ReceiptQr(d.time, PropSum(d.props, "Summ1"), VRFiscal::FnSerial(c.Store), d.number,
+                    d.sign, d.props.value(QStringLiteral("OperationType")).toInt()));
     return 0;
 }
 
@@ -285,8 +285,12 @@ QString DocumentText(VRStore& s, const QDateTime& now, int type, int number, qui
 
 int PrintDocument(VRContext& c, const QDateTime& now, int type, int number, quint32 sign,
                   const QStringList& lines) {
-    return VRPrinter::PrintText(c.Store, now, DocumentText(c.Store, now, type, number, sign, lines),
-                                1, VRPrinter::Station{});
+    const QString text = DocumentText(c.Store, now, type, number, sign, lines);
+    if (const int code = VRPrinter::PrintText(c.Store, now, text, 1, VRPrinter::Station{}))
+        return code;
+    // The copy RepeatDocument prints.
+    c.Store.Set(Key::kLastDocument, text);
+    return 0;
 }
 
 void AddRenderHandlers(VRHandlerTable& t) {

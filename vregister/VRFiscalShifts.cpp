@@ -173,8 +173,8 @@ int CloseShift(VRContext& c, const QStringList& lines, bool print) {
         // Kept in the device's buffer: printed later, the document made now.
         const auto doc = VRFiscal::MakeDocument(s, c.Now(), FNDocument::CloseShift, props);
         s.Set(Key::kFnPending, 0);
-        s.Set(Key::kZReportBuffer, DocumentText(s, c.Now(), FNDocument::CloseShift, doc.number,
-                                                doc.fiscalSign, text));
+        s.Set(Key::kZReportBuffer,
+              DocumentText(s, c.Now(), FNDocument::CloseShift, doc.number, doc.fiscalSign, text));
         c.Out(P::DocumentNumber, doc.number);
         c.Out(P::FiscalSign, doc.fiscalSign);
     }

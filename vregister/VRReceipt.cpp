@@ -26,7 +26,7 @@ constexpr int kMaxName = 128;
 constexpr int kMaxTagNumber = 0xFFFF;
 // Payment method (tag 1214) 1..7; payment subjects (tag 1212) 1..27 and 30..33;
 // assigned statuses (tag 2110) 0..6 and 255.
-constexpr int kMaxPaymentTypeSign = 7;
+constexpr int kMaxPaymentTypeSign = 7, kFullSettlement = 4, kGoods = 1;
 constexpr int kMaxStatus = 6, kStatusUnchanged = 255;
 bool ValidPaymentItemSign(int v) {
     return (v >= 1 && v <= 27) || (v >= 30 && v <= 33);
@@ -173,8 +173,13 @@ int FNOperation(VRContext& c) {
     e.department = c.InInt(P::Department);
     if (const int code = CheckDepartment(e.department))
         return code;
+    // Not sent (0): a full settlement for goods, as the register assumes.
     e.paymentTypeSign = c.InInt(P::PaymentTypeSign);
     e.paymentItemSign = c.InInt(P::PaymentItemSign);
+    if (e.paymentTypeSign == 0)
+        e.paymentTypeSign = kFullSettlement;
+    if (e.paymentItemSign == 0)
+        e.paymentItemSign = kGoods;
     e.itemStatus = c.InInt(P::ProductAssignedStatus);
     e.measureUnit = c.InInt(P::MeasureUnit);
     if (e.paymentTypeSign < 1 || e.paymentTypeSign > kMaxPaymentTypeSign ||
@@ -363,12 +368,13 @@ int CancelCheck(VRContext& c) {
     Receipt r = Load(c.Store);
     if (!r.open)
         return int(RC::NotInMode);
-    if (const int code = PrintSlip(c, QStringLiteral("ЧЕК АННУЛИРОВАН"),
-                                   {KindText(r.kind), QStringLiteral("ИТОГ =%1")
-                                                          .arg(r.Total().ToDouble(), 0, 'f', 2)}))
+    if (const int code = PrintSlip(
+            c, QStringLiteral("ЧЕК АННУЛИРОВАН"),
+            {KindText(r.kind), QStringLiteral("ИТОГ =%1").arg(r.Total().ToDouble(), 0, 'f', 2)}))
         return code;
     AddCancelToTotals(c.Store, r);
     Save(c.Store, Receipt{});
+    c.Store.Set(Key::kFnPending, 0);
     SaveStructure(c.Store, std::nullopt);
     return 0;
 }
@@ -455,8 +461,7 @@ QVariantMap DocumentProps(VRStore& s, const Receipt& r, const CloseResult& res, 
     return p;
 }
 
-int Finish(VRContext& c, const CloseInput& in, int taxType, const QString& text,
-           bool kpk = false) {
+int Finish(VRContext& c, const CloseInput& in, int taxType, const QString& text, bool kpk = false) {
     VRStore& s = c.Store;
     Receipt r = Load(s);
     if (!r.open)
@@ -498,7 +503,6 @@ int Finish(VRContext& c, const CloseInput& in, int taxType, const QString& text,
     SaveStructure(s, std::nullopt);
     s.Set(Key::kReceiptNumber, receiptNumber);
     s.Set(Key::kFnPending, 0);
-    VRFiscal::SyncCounters(s);
     c.Out(P::Change, QVariant::fromValue(res.change));
     c.Out(P::DocumentNumber, doc.number);
     c.Out(P::FiscalSign, doc.fiscalSign);
@@ -682,10 +686,9 @@ int CashMove(VRContext& c, bool in) {
     if (TooLarge(Drawer(s) + sum))
         return int(RC::CashOverflow);
     const Currency after = in ? Drawer(s) + sum : Drawer(s) - sum;
-    if (const int code =
-            PrintSlip(c, QString::fromUtf8(in ? "ВНЕСЕНИЕ" : "ВЫПЛАТА"),
-                      {QStringLiteral("СУММА =%1").arg(Amount(sum)),
-                       QStringLiteral("НАЛИЧНОСТЬ В КАССЕ =%1").arg(Amount(after))}))
+    if (const int code = PrintSlip(c, QString::fromUtf8(in ? "ВНЕСЕНИЕ" : "ВЫПЛАТА"),
+                                   {QStringLiteral("СУММА =%1").arg(Amount(sum)),
+                                    QStringLiteral("НАЛИЧНОСТЬ В КАССЕ =%1").arg(Amount(after))}))
         return code;
     AddCashMove(s, sum, in);
     return 0;

@@ -75,8 +75,8 @@ struct Entry {
     QString name;
     Currency price;
     double quantity = 1;
-    Currency sum;           // positive; the kind gives its sign
-    int rate = 0;           // 0: no tax
+    Currency sum;                // positive; the kind gives its sign
+    int rate = 0;                // 0: no tax
     std::optional<Currency> tax; // the tax the caller computed, else the rate's
     int department = 1;
     int paymentTypeSign = 0, paymentItemSign = 0, measureUnit = 0, itemStatus = 0;
@@ -129,7 +129,7 @@ struct CloseInput {
     Currency discount, charge;  // absolute, on the receipt total (legacy closes)
 };
 struct CloseResult {
-    int code = 0; // 0 or the refusal's result code
+    int code = 0;      // 0 or the refusal's result code
     Currency total;    // the receipt's sum after adjustments, before rounding
     Currency rounding; // taken off the total
     Currency sum;      // what is paid: total - rounding

@@ -16,10 +16,9 @@ namespace VRReceipt {
 namespace {
 
 constexpr Rate kRates[kRateCount] = {
-    {"НДС 20%", 20, 120},    {"НДС 10%", 10, 110},    {"НДС 0%", 0, 1},
-    {"БЕЗ НДС", 0, 0},       {"НДС 20/120", 20, 120}, {"НДС 10/110", 10, 110},
-    {"НДС 5%", 5, 105},      {"НДС 7%", 7, 107},      {"НДС 5/105", 5, 105},
-    {"НДС 7/107", 7, 107},
+    {"НДС 20%", 20, 120},    {"НДС 10%", 10, 110},    {"НДС 0%", 0, 1},   {"БЕЗ НДС", 0, 0},
+    {"НДС 20/120", 20, 120}, {"НДС 10/110", 10, 110}, {"НДС 5%", 5, 105}, {"НДС 7%", 7, 107},
+    {"НДС 5/105", 5, 105},   {"НДС 7/107", 7, 107},
 };
 
 // Settlement signs by kind: sale 1, buy 3, return of a sale 2, of a buy 4.
@@ -71,20 +70,13 @@ std::vector<Tag> TagsFromList(const QVariantList& list) {
 }
 
 QVariantMap EntryToMap(const Entry& e) {
-    QVariantMap m{{"k", int(e.kind)},
-                  {"name", e.name},
-                  {"price", e.price.raw},
-                  {"qty", e.quantity},
-                  {"sum", e.sum.raw},
-                  {"rate", e.rate},
-                  {"dept", e.department},
-                  {"pts", e.paymentTypeSign},
-                  {"pis", e.paymentItemSign},
-                  {"unit", e.measureUnit},
-                  {"status", e.itemStatus},
-                  {"num", e.numerator},
-                  {"den", e.denominator},
-                  {"tags", TagsToList(e.tags)}};
+    QVariantMap m{{"k", int(e.kind)},         {"name", e.name},
+                  {"price", e.price.raw},     {"qty", e.quantity},
+                  {"sum", e.sum.raw},         {"rate", e.rate},
+                  {"dept", e.department},     {"pts", e.paymentTypeSign},
+                  {"pis", e.paymentItemSign}, {"unit", e.measureUnit},
+                  {"status", e.itemStatus},   {"num", e.numerator},
+                  {"den", e.denominator},     {"tags", TagsToList(e.tags)}};
     if (e.tax)
         m["tax"] = e.tax->raw;
     return m;
@@ -236,6 +228,10 @@ void Save(VRStore& s, const Receipt& r) {
     s.Set(VRState::Key::kDocumentOpen, r.open ? 1 : 0);
     s.Set(VRState::Key::kDocumentType, r.open ? r.kind : 0);
     s.Set(VRState::Key::kDocumentOperations, r.open ? int(r.entries.size()) : 0);
+    // The fiscal storage has the receipt begun while it is open.
+    namespace Doc = Ledgra::FNOpenDocument;
+    if (r.open)
+        s.Set(VRState::Key::kFnPending, r.correction ? Doc::CorrectionReceipt : Doc::Receipt);
 }
 
 std::optional<Tag> LoadStructure(VRStore& s) {

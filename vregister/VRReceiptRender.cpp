@@ -91,8 +91,7 @@ QString TagTitle(int number) {
 // numbers are shown; a tag number 0 is never shown.
 QString Line(const QString& indent, const QString& name, int tag, const QString& value,
              bool showTags) {
-    const QString head =
-        showTags && tag ? QStringLiteral("%1 (%2)").arg(name).arg(tag) : name;
+    const QString head = showTags && tag ? QStringLiteral("%1 (%2)").arg(name).arg(tag) : name;
     return value.isNull() ? indent + head : QStringLiteral("%1%2: %3").arg(indent, head, value);
 }
 
@@ -216,8 +215,8 @@ int PrintZReportFromBuffer(VRContext& c) {
     const QString text = c.Store.GetStr(Key::kZReportBuffer);
     if (text.isEmpty())
         return int(RC::NoData);
-    if (const int code = VRPrinter::PrintText(c.Store, c.Now(), text, kReceiptFont,
-                                              VRPrinter::Station{}, true))
+    if (const int code =
+            VRPrinter::PrintText(c.Store, c.Now(), text, kReceiptFont, VRPrinter::Station{}, true))
         return code;
     c.Store.Set(Key::kZReportBuffer, QString());
     return 0;
@@ -322,13 +321,15 @@ QStringList ReceiptLines(VRStore& s, const Slip& slip) {
     for (const Entry& e : r.entries) {
         if (e.kind == EntryKind::Item) {
             out << e.name;
-            out << Money(w,
-                         QStringLiteral("  %1 X %2")
-                             .arg(QuantityText(e.quantity, e.numerator, e.denominator),
-                                  Amount(e.price)),
-                         e.sum);
+            out << Money(
+                w,
+                QStringLiteral("  %1 X %2")
+                    .arg(QuantityText(e.quantity, e.numerator, e.denominator), Amount(e.price)),
+                e.sum);
         } else {
-            out << Money(w, U(EntryTitle(e.kind)) + (e.name.isEmpty() ? QString() : QLatin1Char(' ') + e.name),
+            out << Money(w,
+                         U(EntryTitle(e.kind)) +
+                             (e.name.isEmpty() ? QString() : QLatin1Char(' ') + e.name),
                          e.Signed());
         }
         if (ValidRate(e.rate))
@@ -423,8 +424,9 @@ QStringList DocumentLines(const QVariantMap& props, bool showTags) {
         const QString value = (byTurnover ? turnover : taxes)[i].toString();
         if (Currency::Parse(value).value_or(Currency{}).raw == 0)
             continue;
-        out << Line({}, (byTurnover ? QStringLiteral("СУММА С ") : QStringLiteral("СУММА ")) +
-                            U(RateOf(i + 1).name),
+        out << Line({},
+                    (byTurnover ? QStringLiteral("СУММА С ") : QStringLiteral("СУММА ")) +
+                        U(RateOf(i + 1).name),
                     kTaxTags[i], value, showTags);
     }
     for (const QVariant& t : props.value(QStringLiteral("Tags")).toList())
@@ -448,8 +450,8 @@ int PrintSlip(VRContext& c, const QString& title, const QStringList& lines) {
     QStringList text{title};
     text << lines << now.toString(QStringLiteral("dd.MM.yy hh:mm"));
     const QString joined = text.join(QLatin1Char('\n'));
-    if (const int code = VRPrinter::PrintText(c.Store, now, joined, kReceiptFont,
-                                              VRPrinter::Station{}, true))
+    if (const int code =
+            VRPrinter::PrintText(c.Store, now, joined, kReceiptFont, VRPrinter::Station{}, true))
         return code;
     c.Store.Set(Key::kLastDocument, joined);
     return 0;

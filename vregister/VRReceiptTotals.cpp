@@ -209,8 +209,8 @@ void AddCloseToTotals(VRStore& s, const Receipt& r, const CloseResult& res) {
         AddOperation(s, Ops::PaymentsInShift + i, 1);
     }
     // Turnover and tax by rate (the rates with registers).
-    const int block = (r.correction ? Ex::CorrectionBlocksInShift : Ex::ReceiptBlocksOfFn) +
-                      kBlock * k;
+    const int block =
+        (r.correction ? Ex::CorrectionBlocksInShift : Ex::ReceiptBlocksOfFn) + kBlock * k;
     for (int rate = 0; rate < kRegisterRates; ++rate) {
         const Currency turnover = res.turnover[size_t(rate)], tax = res.taxes[size_t(rate)];
         if (turnover.raw == 0 && tax.raw == 0)

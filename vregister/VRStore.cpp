@@ -85,7 +85,7 @@ void VRStore::Open() {
         sqlite3_extended_result_codes(FDb, 1);
         try {
             Exec("PRAGMA journal_mode=WAL");
-            Exec("PRAGMA synchronous=FULL");
+            Exec("PRAGMA synchronous=NORMAL");
             Exec("PRAGMA foreign_keys=ON");
             const auto check = Scalar("PRAGMA quick_check");
             if (!check || check->toString() != QLatin1String("ok"))

@@ -208,11 +208,12 @@ void ClearShift(VRStore& s) {
 
 void ClearReceipt(VRStore& s) {
     // The receipt's blocks of the cash and the operation registers.
-    s.Exec("DELETE FROM totals WHERE (kind = ?1 AND (reg BETWEEN 0 AND 63 OR reg BETWEEN 128 AND 131 "
-           "OR reg BETWEEN 136 AND 139 OR reg BETWEEN 144 AND 147 OR reg BETWEEN 251 AND 254)) "
-           "OR (kind = ?2 AND (reg BETWEEN 0 AND 63 OR reg BETWEEN 200 AND 203 "
-           "OR reg BETWEEN 208 AND 241))",
-           {int(KindCash), int(KindOperation)});
+    s.Exec(
+        "DELETE FROM totals WHERE (kind = ?1 AND (reg BETWEEN 0 AND 63 OR reg BETWEEN 128 AND 131 "
+        "OR reg BETWEEN 136 AND 139 OR reg BETWEEN 144 AND 147 OR reg BETWEEN 251 AND 254)) "
+        "OR (kind = ?2 AND (reg BETWEEN 0 AND 63 OR reg BETWEEN 200 AND 203 "
+        "OR reg BETWEEN 208 AND 241))",
+        {int(KindCash), int(KindOperation)});
 }
 
 void SetCash(VRStore& s, int reg, Currency amount) {

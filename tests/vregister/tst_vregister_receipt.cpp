@@ -43,8 +43,8 @@ struct Bench {
         if (Call("SetSerialNumber", {"SerialNumber=" + kSerial}) != 0)
             qFatal("serial number");
         if (registered &&
-            Call("FNBuildRegistrationReport", {"INN=" + kInn, "KKTRegistrationNumber=" + kRnm,
-                                               "TaxType=3", "WorkMode=0"}) != 0)
+            Call("FNBuildRegistrationReport",
+                 {"INN=" + kInn, "KKTRegistrationNumber=" + kRnm, "TaxType=3", "WorkMode=0"}) != 0)
             qFatal("registration");
         if (registered && shift && Call("OpenSession") != 0)
             qFatal("shift");
@@ -82,8 +82,8 @@ struct Bench {
     int Steps(const QStringList& steps) {
         int code = 0;
         for (const QString& step : steps) {
-            const QStringList sets = step.section(QLatin1Char(':'), 1)
-                                         .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            const QStringList sets =
+                step.section(QLatin1Char(':'), 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
             code = step.startsWith(QLatin1String("vr "))
                        ? Service(step.mid(3))
                        : Call(step.section(QLatin1Char(':'), 0, 0), sets);
@@ -110,7 +110,8 @@ struct Bench {
         const int sub = Call("CheckSubTotal");
         parts << QStringLiteral("subtotal %1 %2").arg(sub).arg(sub == 0 ? Get("Summ1") : QString());
         drv.GetShortECRStatus();
-        parts << QStringLiteral("mode %1 ops %2").arg(drv.ECRMode()).arg(drv.QuantityOfOperations());
+        parts
+            << QStringLiteral("mode %1 ops %2").arg(drv.ECRMode()).arg(drv.QuantityOfOperations());
         for (int reg : {0, 241, 243, 247, 251, 4144, 4228, 4294})
             parts << QStringLiteral("%1=%2").arg(reg).arg(Cash(reg));
         for (int reg : {0, 140, 200})
@@ -160,35 +161,67 @@ void TestVRegisterReceipt::closeArithmetic_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("taxes"); // rates 1 and 2
 
-    QTest::newRow("exact cash") << "100*1@1" << "100" << 0 << 0.0 << "0" << 0 << "100.00"
-                                << "0.00" << "16.67,0.00";
-    QTest::newRow("change from the cash") << "100*1@1" << "150" << 0 << 0.0 << "0" << 0
-                                          << "100.00" << "50.00" << "16.67,0.00";
-    QTest::newRow("card and cash") << "100*1@1" << "60,50" << 0 << 0.0 << "0" << 0 << "100.00"
-                                   << "10.00" << "16.67,0.00";
-    QTest::newRow("rounding to the rouble") << "100.45*1@1" << "100" << 45 << 0.0 << "0" << 0
-                                            << "100.00" << "0.00" << "16.74,0.00";
+    QTest::newRow("exact cash") << "100*1@1"
+                                << "100" << 0 << 0.0 << "0" << 0 << "100.00"
+                                << "0.00"
+                                << "16.67,0.00";
+    QTest::newRow("change from the cash") << "100*1@1"
+                                          << "150" << 0 << 0.0 << "0" << 0 << "100.00"
+                                          << "50.00"
+                                          << "16.67,0.00";
+    QTest::newRow("card and cash") << "100*1@1"
+                                   << "60,50" << 0 << 0.0 << "0" << 0 << "100.00"
+                                   << "10.00"
+                                   << "16.67,0.00";
+    QTest::newRow("rounding to the rouble") << "100.45*1@1"
+                                            << "100" << 45 << 0.0 << "0" << 0 << "100.00"
+                                            << "0.00"
+                                            << "16.74,0.00";
     QTest::newRow("two rates, quantity rounded to kopecks")
-        << "33.33*0.333@1,10*3@2" << "41.10" << 0 << 0.0 << "0" << 0 << "41.10" << "0.00"
+        << "33.33*0.333@1,10*3@2"
+        << "41.10" << 0 << 0.0 << "0" << 0 << "41.10"
+        << "0.00"
         << "1.85,2.73";
     QTest::newRow("discount on the receipt shared by rate")
-        << "100*1@1,100*1@2" << "180" << 0 << 10.0 << "0" << 0 << "180.00" << "0.00"
+        << "100*1@1,100*1@2"
+        << "180" << 0 << 10.0 << "0" << 0 << "180.00"
+        << "0.00"
         << "15.00,8.18";
-    QTest::newRow("tax sum given by the caller") << "100*1@1" << "100" << 0 << 0.0 << "20" << 0
-                                                 << "100.00" << "0.00" << "20.00,0.00";
-    QTest::newRow("without VAT: no tax") << "100*1@4" << "100" << 0 << 0.0 << "0" << 0 << "100.00"
-                                         << "0.00" << "0.00,0.00";
+    QTest::newRow("tax sum given by the caller") << "100*1@1"
+                                                 << "100" << 0 << 0.0 << "20" << 0 << "100.00"
+                                                 << "0.00"
+                                                 << "20.00,0.00";
+    QTest::newRow("without VAT: no tax") << "100*1@4"
+                                         << "100" << 0 << 0.0 << "0" << 0 << "100.00"
+                                         << "0.00"
+                                         << "0.00,0.00";
     QTest::newRow("payments below the sum")
-        << "100*1@1" << "99.99" << 0 << 0.0 << "0" << int(RC::PaymentBelowTotal) << "" << "" << "";
-    QTest::newRow("card above the sum") << "100*1@1" << "0,100.01" << 0 << 0.0 << "0"
-                                        << int(RC::CashlessAboveTotal) << "" << "" << "";
-    QTest::newRow("cash past the money type") << "100*1@1" << "10995116278" << 0 << 0.0 << "0"
-                                              << int(RC::CashRange) << "" << "" << "";
-    QTest::newRow("rounding of a rouble") << "100*1@1" << "100" << 100 << 0.0 << "0"
-                                          << int(RC::BadParameters) << "" << "" << "";
-    QTest::newRow("discount of 100%") << "100*1@1" << "0" << 0 << 100.0 << "0"
-                                      << int(RC::DiscountRange) << "" << "" << "";
-    QTest::newRow("no items") << "" << "0" << 0 << 0.0 << "0" << int(RC::ZeroTotal) << "" << ""
+        << "100*1@1"
+        << "99.99" << 0 << 0.0 << "0" << int(RC::PaymentBelowTotal) << ""
+        << ""
+        << "";
+    QTest::newRow("card above the sum")
+        << "100*1@1"
+        << "0,100.01" << 0 << 0.0 << "0" << int(RC::CashlessAboveTotal) << ""
+        << ""
+        << "";
+    QTest::newRow("cash past the money type")
+        << "100*1@1"
+        << "10995116278" << 0 << 0.0 << "0" << int(RC::CashRange) << ""
+        << ""
+        << "";
+    QTest::newRow("rounding of a rouble")
+        << "100*1@1"
+        << "100" << 100 << 0.0 << "0" << int(RC::BadParameters) << ""
+        << ""
+        << "";
+    QTest::newRow("discount of 100%") << "100*1@1"
+                                      << "0" << 0 << 100.0 << "0" << int(RC::DiscountRange) << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("no items") << ""
+                              << "0" << 0 << 0.0 << "0" << int(RC::ZeroTotal) << ""
+                              << ""
                               << "";
 }
 
@@ -252,8 +285,8 @@ void TestVRegisterReceipt::refusalsLeaveStateUnchanged_data() {
         << QStringList{open, item} << Item("10995116278", "1", 1) << int(RC::PriceRange);
     QTest::newRow("product past the money type")
         << QStringList{open, item} << Item("10995116277", "2", 1) << int(RC::MultiplyOverflow);
-    QTest::newRow("zero quantity") << QStringList{open, item} << Item("1", "0", 1)
-                                   << int(RC::QuantityRange);
+    QTest::newRow("zero quantity")
+        << QStringList{open, item} << Item("1", "0", 1) << int(RC::QuantityRange);
     QTest::newRow("tax rate out of range")
         << QStringList{open, item} << Item("1", "1", 11) << int(RC::BadParameters);
     QTest::newRow("payments below the total")
@@ -306,6 +339,8 @@ void TestVRegisterReceipt::receiptEndToEnd() {
     QCOMPARE(b.Call("OpenCheck", {"CheckType=0"}), 0);
     QCOMPARE(b.drv.GetShortECRStatus(), 0);
     QCOMPARE(b.drv.ECRMode(), 8);
+    QCOMPARE(b.drv.FNGetStatus(), 0);
+    QCOMPARE(b.drv.FNCurrentDocument(), 4); // the storage has a receipt begun
     QCOMPARE(b.Steps({Item("100", "2", 1, "Булка"),
                       "FNSendTagOperation:TagNumber=1222;TagType=0;TagValueInt=36",
                       "FNBeginSTLVTag:TagNumber=1223",
@@ -365,9 +400,9 @@ void TestVRegisterReceipt::receiptEndToEnd() {
     QCOMPARE(b.Call("FNGetSerial"), 0);
     const QString fn = b.drv.SerialNumber();
     QCOMPARE(b.Call("FNReadFiscalBarcode", {"DocumentNumber=3"}), 0);
-    QVERIFY2(b.drv.BarCode().endsWith(
-                 QStringLiteral("&s=225.00&fn=%1&i=3&fp=%2&n=1").arg(fn).arg(sign)),
-             qPrintable(b.drv.BarCode()));
+    QVERIFY2(
+        b.drv.BarCode().endsWith(QStringLiteral("&s=225.00&fn=%1&i=3&fp=%2&n=1").arg(fn).arg(sign)),
+        qPrintable(b.drv.BarCode()));
 
     // The paper: items, total, payment, change, the document's number, sign and QR.
     const QString tape = b.Tape();
@@ -382,6 +417,8 @@ void TestVRegisterReceipt::receiptEndToEnd() {
     // Totals: the drawer, the non-clearable and shift sums, the FN counters.
     QCOMPARE(b.drv.GetShortECRStatus(), 0);
     QCOMPARE(b.drv.ECRMode(), 2);
+    QCOMPARE(b.drv.FNGetStatus(), 0);
+    QCOMPARE(b.drv.FNCurrentDocument(), 0);
     QCOMPARE(b.Cash(241), QStringLiteral("225.00"));
     QCOMPARE(b.Cash(243), QStringLiteral("225.00"));
     QCOMPARE(b.Cash(247), QStringLiteral("225.00"));
@@ -498,7 +535,7 @@ void TestVRegisterReceipt::shiftReports() {
     tape = b.Tape();
     QVERIFY(tape.contains(QStringLiteral("ОТЧЕТ О ЗАКР. СМЕНЫ")));
     QVERIFY(tape.contains(QStringLiteral("=99.90")));
-    QCOMPARE(b.Cash(247), QStringLiteral("0.00")); // the shift's sum cleared
+    QCOMPARE(b.Cash(247), QStringLiteral("0.00"));  // the shift's sum cleared
     QCOMPARE(b.Cash(243), QStringLiteral("99.90")); // the non-clearable one kept
     QCOMPARE(b.Cash(241), QStringLiteral("99.90")); // the drawer kept
 

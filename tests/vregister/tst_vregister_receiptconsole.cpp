@@ -47,7 +47,10 @@ Step Totals() {
     for (int reg : {140, 204})
         s << "RegisterNumber=" + QString::number(reg) << "GetOperationReg()"
           << "ContentsOfOperationRegister?";
-    s << "FNGetNonClearableSumm()" << "Summ1?" << "GetShortECRStatus()" << "ECRMode?";
+    s << "FNGetNonClearableSumm()"
+      << "Summ1?"
+      << "GetShortECRStatus()"
+      << "ECRMode?";
     return s;
 }
 
@@ -86,8 +89,7 @@ private Q_SLOTS:
 
 private:
     QProcess* Start(const QString& data, const Step& items, const QStringList& options = {});
-    QStringList RunConsole(const QString& data, const Step& items,
-                           const QStringList& options = {});
+    QStringList RunConsole(const QString& data, const Step& items, const QStringList& options = {});
 };
 
 QProcess* TestVRegisterReceiptConsole::Start(const QString& data, const Step& items,
@@ -139,8 +141,8 @@ void TestVRegisterReceiptConsole::killedStepLeavesReceiptWhole() {
     QTest::qWait(1500);
     p->kill();
     p->waitForFinished();
-    const QStringList after = RunConsole(dir.Path(), {"CheckSubTotal()", "Summ1?"},
-                                         {"--vr", "clear-faults"});
+    const QStringList after =
+        RunConsole(dir.Path(), {"CheckSubTotal()", "Summ1?"}, {"--vr", "clear-faults"});
     QVERIFY2(after.contains(QStringLiteral("Summ1 = 200.0000")), qPrintable(after.join('\n')));
     const QStringList close = RunConsole(dir.Path(), kReceipt[5]);
     QVERIFY2(close.contains(QStringLiteral("FNCloseCheckEx: 0 Ошибок нет")),
