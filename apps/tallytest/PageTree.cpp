@@ -4,6 +4,8 @@
 #include "pages/fn/fmuFN.h"
 #include "pages/fn/fmuFNFiscalization.h"
 #include "pages/fn/fmuRNM.h"
+#include "pages/receipts/fmuExPayments.h"
+#include "pages/receipts/fmuExPayments2.h"
 #include "pages/status/fmuCashTotalizer.h"
 #include "pages/status/fmuConnection.h"
 #include "pages/status/fmuConnectionTest.h"
@@ -72,6 +74,7 @@ const TPageTree& PageTree() {
 
 std::span<const TStartupHook> StartupHooks() {
     // TfmReasonCodes, TfmExPayments2, TfmExPayments, in this order.
-    static const std::vector<TStartupHook> hooks{CreateReasonCodesDialog};
+    static const std::vector<TStartupHook> hooks{CreateReasonCodesDialog, CreateExPayments2Dialog,
+                                                 CreateExPaymentsDialog};
     return hooks;
 }
