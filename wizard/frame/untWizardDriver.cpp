@@ -5,10 +5,6 @@
 #include "driver/untDriver.h"
 #include "platform/LedgraErrors.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
 namespace {
 
 // The wizard's object is the process's one driver object, made for the
@@ -155,23 +151,9 @@ void WriteFFDVersion(int version) {
 }
 
 void CallWithBusyRetry(const std::function<int()>& call, int limitMs) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    int code = call();
-    const bool onWindowThread = QCoreApplication::instance() &&
-                                QThread::currentThread() == QCoreApplication::instance()->thread();
-    while (Ledgra::IsPrintingBusy(code) && elapsed.elapsed() < limitMs) {
-        // The register is busy: wait without freezing the window.
-        QElapsedTimer pause;
-        pause.start();
-        while (pause.elapsed() < 50) {
-            if (onWindowThread)
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-            QThread::msleep(5);
-        }
-        code = call();
-    }
-    CheckResult(code);
+    TBusyRetry retry;
+    retry.limitMs = limitMs;
+    CheckResult(RetryWhileBusy(call, retry));
 }
 
 void TagSendStr(int tag, const QString& text) {

@@ -3,6 +3,7 @@
 // reads and writes device tables, sends fiscal tags and turns a non-zero
 // result code into an error.
 
+#include "common/untBusyRetry.h"
 #include "driver/TLedgra.h"
 
 #include <QString>
@@ -46,9 +47,9 @@ void TagSendStr(int tag, const QString& text);
 void TagSendByte(int tag, int value);
 
 // Calls the method again while the register answers busy
-// (Ledgra::IsPrintingBusy), 50 ms apart and keeping the window alive, for at most
-// kBusyRetryLimitMs; the last answer goes through CheckResult.
-inline constexpr int kBusyRetryLimitMs = 60000;
+// (Ledgra::IsPrintingBusy) through the shared bounded retry (RetryWhileBusy:
+// 50 ms apart, the window alive, for at most limitMs); the last answer goes
+// through CheckResult.
 void CallWithBusyRetry(const std::function<int()>& call, int limitMs = kBusyRetryLimitMs);
 void FNBeginRegistrationReportRetry();
 void FNBuildRegistrationReportRetry();
