@@ -60,6 +60,9 @@ enum : int {
     // in its technological table.
     CapCashCore = 28,
     LastDrawLine = 29,
+    // The wording of the legacy receipt operations (kReceiptWordingCorrection
+    // below names storno and annulment "Коррекция" and "Отменить чек").
+    ReceiptWording = 31,
     ModelId = 32,
     CapTaxPasswordLock = 40,
     CapLastPrintResult = 50,
@@ -77,6 +80,12 @@ enum : int {
     CapMarkingCheck = 76,
 };
 } // namespace ModelParam
+inline constexpr int kReceiptWordingCorrection = 3;
+
+// Modes of the register (ECRMode).
+namespace ECRMode {
+enum : int { DocumentOpen = 8 };
+} // namespace ECRMode
 
 // Device tables and their fields, by meaning. All of them have one row.
 namespace DeviceTable {

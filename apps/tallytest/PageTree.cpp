@@ -6,6 +6,9 @@
 #include "pages/fn/fmuRNM.h"
 #include "pages/receipts/fmuExPayments.h"
 #include "pages/receipts/fmuExPayments2.h"
+#include "pages/receipts/fmuReceipt.h"
+#include "pages/receipts/fmuReports.h"
+#include "pages/receipts/fmuTestReceipt.h"
 #include "pages/status/fmuCashTotalizer.h"
 #include "pages/status/fmuConnection.h"
 #include "pages/status/fmuConnectionTest.h"
@@ -55,6 +58,9 @@ constexpr TTabDef kTabs[] = {
     {Group("ФН сервис"), CreatePage<TfmFN>},
     {Group("ФН сервис"), CreatePage<TfmFNFiscalization>},
     {Group("ФН сервис"), CreatePage<TfmRNM>},
+    {Group("Чеки (ФФД 1.0)"), CreatePage<TfmReceipt>},
+    {Group("Чеки (ФФД 1.0)"), CreatePage<TfmTestReceipt>},
+    {Group("Отчеты"), CreatePage<TfmReports>},
     {Group("Параметры устройства"), CreatePage<TfmTable>},
     {Group("Параметры устройства"), CreatePage<TfmTotalizers>},
     {Group("Параметры устройства"), CreatePage<TfmCashTotalizer>},

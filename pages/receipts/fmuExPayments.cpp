@@ -91,6 +91,13 @@ void TExPaymentsForm::btnOKClick() {
 
 int TExPaymentsForm::exec() {
     FAccepted = false;
+    // Over the window that owns it.
+    if (QWidget* owner = parentWidget()) {
+        adjustSize();
+        QRect r = frameGeometry();
+        r.moveCenter(owner->window()->frameGeometry().center());
+        move(r.topLeft());
+    }
     show();
     raise();
     activateWindow();
