@@ -7,6 +7,7 @@
 #include "pages/receipts/fmuExPayments.h"
 #include "pages/receipts/fmuExPayments2.h"
 #include "pages/receipts/fmuFNAgent.h"
+#include "pages/receipts/fmuFNOperation.h"
 #include "pages/receipts/fmuReceipt.h"
 #include "pages/receipts/fmuReports.h"
 #include "pages/receipts/fmuTestReceipt.h"
@@ -59,6 +60,7 @@ constexpr TTabDef kTabs[] = {
     {Group("ФН сервис"), CreatePage<TfmFN>},
     {Group("ФН сервис"), CreatePage<TfmFNFiscalization>},
     {Group("ФН сервис"), CreatePage<TfmRNM>},
+    {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNOperation>},
     {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNAgent>},
     {Group("Чеки (ФФД 1.0)"), CreatePage<TfmReceipt>},
     {Group("Чеки (ФФД 1.0)"), CreatePage<TfmTestReceipt>},
