@@ -94,8 +94,10 @@ QList<TfmFNAgent::TTagValue> TfmFNAgent::Values(const QList<TField>& fields) {
             continue;
         const QStringList texts =
             f.several ? SplitValues(f.edit->text()) : QStringList{f.edit->text()};
+        // A tag with no value is no data: an empty field sends nothing.
         for (const QString& text : texts)
-            values.append({f.tag, text});
+            if (!text.trimmed().isEmpty())
+                values.append({f.tag, text});
     }
     return values;
 }
@@ -182,9 +184,9 @@ void TfmFNAgent::SendAgentDataDocument() {
 }
 
 void TfmFNAgent::SendSupplierINN() {
-    if (!ui->chbSupplierINN->isChecked())
-        return;
-    Driver().SendTagStrOperation(Ledgra::AgentTag::SupplierINN, ui->edtSupplierINN->text());
+    for (const TTagValue& v :
+         Values({{ui->edtSupplierINN, ui->chbSupplierINN, Ledgra::AgentTag::SupplierINN, false}}))
+        Driver().SendTagStrOperation(v.tag, v.text);
 }
 
 void TfmFNAgent::SendSupplierDataPosition() {

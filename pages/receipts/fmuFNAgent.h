@@ -60,7 +60,8 @@ private:
         int tag;
         QString text;
     };
-    // The tags the checked fields send, in the fields' order.
+    // The tags the checked fields send, in the fields' order; an empty
+    // field or piece sends none.
     static QList<TTagValue> Values(const QList<TField>& fields);
     static bool AnyChecked(const QList<TField>& fields);
     QList<TField> AgentData() const;

@@ -276,11 +276,13 @@ void TfmFNOperation::btnFNOperationClick() {
 
 void TfmFNOperation::btnFNOperationAgentClick() {
     ClearResult();
-    SetItemProperties();
-    Check(Driver().FNOperation());
+    // Looked up first: an item must not reach the receipt without the agent
+    // attributes it was meant to carry.
     TfmFNAgent* agent = Owner() ? Owner()->PageByClass<TfmFNAgent>() : nullptr;
     if (!agent)
         throw EError(QStringLiteral("Cannot find Agent page"));
+    SetItemProperties();
+    Check(Driver().FNOperation());
     agent->SendAgentSignPosition();
     agent->SendAgentDataPosition();
     agent->SendSupplierINN();
@@ -349,8 +351,10 @@ void TfmFNOperation::btnFNCloseCheckExClick() {
 void TfmFNOperation::btnFNGetNonClearableSummClick() {
     ClearResult();
     TDriver& d = Driver();
-    d.FNGetNonClearableSumm();
-    // Written whatever the answer: the properties as they stand.
+    // A refused query leaves the properties as they were: their old values
+    // are no sums of the fiscal storage.
+    if (d.FNGetNonClearableSumm() != 0)
+        return;
     AddResult(Tr("Сумма 1: ") + ShortAmount(d.Summ1()));
     AddResult(Tr("Сумма 2: ") + ShortAmount(d.Summ2()));
     AddResult(Tr("Сумма 3: ") + ShortAmount(d.Summ3()));

@@ -165,23 +165,30 @@ void TestAgent::agentData() {
 
 void TestAgent::noAgentDataSendsNothing_data() {
     QTest::addColumn<bool>("document");
-    QTest::addColumn<bool>("phoneOnly");
-    QTest::newRow("all boxes clear, item") << false << false;
-    QTest::newRow("all boxes clear, document") << true << false;
-    // A checked phone field with no number gives an empty structure.
-    QTest::newRow("only an empty phone, item") << false << true;
+    QTest::addColumn<bool>("clearBoxes");
+    QTest::newRow("all boxes clear, item") << false << true;
+    QTest::newRow("all boxes clear, document") << true << true;
+    // A checked field with no value (the page's first state) sends no empty
+    // tag, and no empty structure.
+    QTest::newRow("fields empty, item") << false << false;
+    QTest::newRow("fields empty, document") << true << false;
 }
 
 void TestAgent::noAgentDataSendsNothing() {
     QFETCH(bool, document);
-    QFETCH(bool, phoneOnly);
-    for (const char* field : kAgentFields)
-        if (!phoneOnly || QLatin1String(field) != QLatin1String("TransferOperatorPhone"))
+    QFETCH(bool, clearBoxes);
+    if (clearBoxes)
+        for (const char* field : kAgentFields) {
+            SetField(*FPage, QLatin1String(field), QStringLiteral("7"));
             Box(*FPage, QLatin1String(field))->click();
-    SetField(*FPage, "TransferOperatorPhone", " , ");
+        }
+    else
+        SetField(*FPage, "TransferOperatorPhone", " , ");
     if (document)
         SetDocumentMode(*FPage);
     Click(*FPage, "btnSendAgentData");
+    Click(*FPage, "btnSendSupplierINN");
+    Click(*FPage, "btnSendSupplierData");
     QCOMPARE(F.Fake->Log(), QStringList());
 }
 

@@ -269,6 +269,10 @@ void TestFNOperation::refusedInput() {
     QFETCH(QString, text);
     QFETCH(QString, button);
     QFETCH(QString, message);
+    TPages pages;
+    TfmFNAgent agent;
+    FPage->SetOwner(&pages);
+    agent.SetOwner(&pages);
     SetText(*FPage, qPrintable(edit), text);
     Click(*FPage, qPrintable(button));
     QCOMPARE(F.Shown, QStringList{message});
@@ -380,14 +384,17 @@ void TestFNOperation::subTotal() {
 
 void TestFNOperation::nonClearableSumms_data() {
     QTest::addColumn<int>("code");
-    QTest::newRow("answered") << 0;
-    // The lines show what the properties hold.
-    QTest::newRow("refused") << 2;
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("answered") << 0 << true;
+    // The properties still hold older values: they are not shown as sums.
+    QTest::newRow("refused") << 2 << false;
 }
 
 void TestFNOperation::nonClearableSumms() {
     QFETCH(int, code);
+    QFETCH(bool, shown);
     const QString sep = QLocale::system().decimalPoint();
+    Find<QPlainTextEdit>(*FPage, "memResult")->setPlainText(QStringLiteral("old"));
     F.Fake->Answer(MethodId::FNGetNonClearableSumm, code,
                    {{PropertyId::Summ1, QVariant::fromValue(Currency::FromRaw(12345000))},
                     {PropertyId::Summ2, QVariant::fromValue(Currency::FromRaw(10001))},
@@ -395,8 +402,9 @@ void TestFNOperation::nonClearableSumms() {
                     {PropertyId::Summ4, QVariant::fromValue(Currency::FromRaw(-25000))}});
     Click(*FPage, "btnFNGetNonClearableSumm");
     QCOMPARE(MemoLines(*FPage, "memResult"),
-             QStringList({"Сумма 1: 1234" + sep + "5", "Сумма 2: 1" + sep + "0001", "Сумма 3: 0",
-                          "Сумма 4: -2" + sep + "5"}));
+             shown ? QStringList({"Сумма 1: 1234" + sep + "5", "Сумма 2: 1" + sep + "0001",
+                                  "Сумма 3: 0", "Сумма 4: -2" + sep + "5"})
+                   : QStringList());
 }
 
 void TestFNOperation::cashInOut_data() {
@@ -449,8 +457,7 @@ void TestFNOperation::itemWithAgent() {
     QCOMPARE(F.Shown, QStringList());
     QCOMPARE(TagCalls(*F.Fake),
              QStringList({"FNOperation", "FNSendTagOperation 1222 0 64", "FNBeginSTLVTag 1223",
-                          "FNAddTag 1075 7 +7901", "FNAddTag 1075 7 +7902", "FNAddTag 1044 7 ",
-                          "FNAddTag 1026 7 ", "FNAddTag 1005 7 ", "FNAddTag 1016 7 ",
+                          "FNAddTag 1075 7 +7901", "FNAddTag 1075 7 +7902",
                           "FNSendSTLVTagOperation 1223", "FNSendTagOperation 1226 7 500100732259",
                           "FNBeginSTLVTag 1224", "FNAddTag 1171 7 +7905",
                           "FNAddTag 1225 7 Поставщик", "FNSendSTLVTagOperation 1224"}));
@@ -479,13 +486,18 @@ void TestFNOperation::itemWithAgentStopsAtRefusal() {
     QCOMPARE(F.Shown, QStringList());
 }
 
+// The page is looked up before the item is sent: no item reaches the
+// receipt without its agent attributes.
 void TestFNOperation::itemWithoutAgentPage() {
     TPages pages;
     FPage->SetOwner(&pages);
     Click(*FPage, "btnFNOperationAgent");
     QCOMPARE(F.Shown, QStringList{"Cannot find Agent page"});
-    // The item has been added by then.
-    QCOMPARE(F.Fake->Calls(), QStringList{"FNOperation"});
+    QCOMPARE(F.Fake->Log(), QStringList());
+    FPage->SetOwner(nullptr);
+    F.Shown.clear();
+    Click(*FPage, "btnFNOperationAgent");
+    QCOMPARE(F.Shown, QStringList{"Cannot find Agent page"});
 }
 
 QTEST_MAIN(TestFNOperation)
