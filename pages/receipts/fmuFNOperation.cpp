@@ -56,9 +56,9 @@ constexpr TCodeItem kPaymentItems[] = {
     {32, TrNoop("32. ТНМ")},
     {33, TrNoop("33. ТМ")},
 };
-// The marked goods: only they carry an assigned status.
-constexpr int kFirstMarkedItem = 30;
-constexpr int kLastMarkedItem = 33;
+// The goods of these codes carry an assigned status.
+constexpr int kFirstStatusItem = 30;
+constexpr int kLastStatusItem = 33;
 
 // Assigned product status (tag 2110).
 constexpr TCodeItem kProductStatuses[] = {
@@ -182,7 +182,7 @@ void TfmFNOperation::FillLists() {
 
 void TfmFNOperation::showEvent(QShowEvent* event) {
     TPage::showEvent(event);
-    // Restored settings change the fields without their signals' order.
+    // The enabling follows restored settings as well as clicks.
     UpdateEnabled();
 }
 
@@ -191,8 +191,12 @@ void TfmFNOperation::UpdateEnabled() {
     ui->edtQuantity->setEnabled(!divisional);
     ui->edtNumerator->setEnabled(divisional);
     ui->edtDenominator->setEnabled(divisional);
+    ui->cbProductAssignedStatus->setEnabled(CarriesStatus());
+}
+
+bool TfmFNOperation::CarriesStatus() const {
     const int item = CodeOf(ui->cbPaymentItemSign);
-    ui->cbProductAssignedStatus->setEnabled(item >= kFirstMarkedItem && item <= kLastMarkedItem);
+    return item >= kFirstStatusItem && item <= kLastStatusItem;
 }
 
 int TfmFNOperation::DriverCheckType(int index) {
@@ -256,8 +260,7 @@ void TfmFNOperation::SetItemProperties() {
     d.SetSumm1(summ1);
     d.SetPaymentTypeSign(ui->cbPaymentTypeSign->currentIndex() + 1);
     d.SetPaymentItemSign(CodeOf(ui->cbPaymentItemSign));
-    d.SetProductAssignedStatus(
-        ui->cbProductAssignedStatus->isEnabled() ? CodeOf(ui->cbProductAssignedStatus) : 0);
+    d.SetProductAssignedStatus(CarriesStatus() ? CodeOf(ui->cbProductAssignedStatus) : 0);
     d.SetDepartment(ui->cbDepartment->currentIndex());
     d.SetPrice(price);
     d.SetQuantity(quantity);

@@ -35,6 +35,9 @@ protected:
 private:
     void FillLists();
     void UpdateEnabled();
+    // The chosen payment subject is one of the goods of codes 30 to 33,
+    // which alone carry an assigned status.
+    bool CarriesStatus() const;
     void ClearResult();
     void AddResult(const QString& line);
 
