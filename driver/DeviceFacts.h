@@ -187,28 +187,6 @@ namespace TagType {
 enum : int { Byte = 0, VLN = 3, FVLN = 4, UnixTime = 6, String = 7, Bytes = 8 };
 } // namespace TagType
 
-// Fiscal tags of the agent attributes: the sign and the agent's and the
-// supplier's data, bound to an item (the structures 1223 and 1224) or to the
-// whole receipt.
-namespace AgentTag {
-enum : int {
-    SignDocument = 1057,
-    SignItem = 1222,
-    AgentData = 1223,
-    SupplierData = 1224,
-    TransferOperatorPhone = 1075,
-    PayAgentOperation = 1044,
-    PayAgentPhone = 1073,
-    PayOperatorPhone = 1074,
-    TransferOperatorName = 1026,
-    TransferOperatorAddress = 1005,
-    TransferOperatorINN = 1016,
-    SupplierPhone = 1171,
-    SupplierName = 1225,
-    SupplierINN = 1226,
-};
-} // namespace AgentTag
-
 // Types of the fiscal storage's documents as the archive gives them (tag
 // 1000, DocumentType of a found document).
 namespace FNDocument {
@@ -245,6 +223,28 @@ enum : int {
     CalculationState = 23,
 };
 } // namespace FNOpenDocument
+
+// Fiscal tags of the agent attributes: the sign and the agent's and the
+// supplier's data, bound to an item (the structures 1223 and 1224) or to the
+// whole receipt.
+namespace AgentTag {
+enum : int {
+    SignDocument = 1057,
+    SignItem = 1222,
+    AgentData = 1223,
+    SupplierData = 1224,
+    TransferOperatorPhone = 1075,
+    PayAgentOperation = 1044,
+    PayAgentPhone = 1073,
+    PayOperatorPhone = 1074,
+    TransferOperatorName = 1026,
+    TransferOperatorAddress = 1005,
+    TransferOperatorINN = 1016,
+    SupplierPhone = 1171,
+    SupplierName = 1225,
+    SupplierINN = 1226,
+};
+} // namespace AgentTag
 
 // FNLifeState: one more bit set at each phase of the fiscal storage's life.
 namespace FNLifePhase {
