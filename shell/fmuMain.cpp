@@ -44,6 +44,49 @@ public:
     }
 };
 
+// The page site: the pages at least at their minimum size, at most the
+// view's, with scroll bars when the view is smaller. (A widget-resizable
+// scroll area lets a page with wrapping tab rows get narrower than its
+// minimum.)
+class TPageSite : public QScrollArea {
+public:
+    TPageSite() {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(false);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        Fit();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A page shown or hidden changes the site's minimum size.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            QMetaObject::invokeMethod(
+                this, [this] { Fit(); }, Qt::QueuedConnection);
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void Fit() {
+        QWidget* w = widget();
+        if (!w)
+            return;
+        const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        const QSize view = maximumViewportSize();
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        QSize size = view.expandedTo(least);
+        // A scroll bar of one direction takes room from the other.
+        if (least.height() > view.height())
+            size.setWidth(std::max(least.width(), view.width() - bar));
+        if (least.width() > view.width())
+            size.setHeight(std::max(least.height(), view.height() - bar));
+        if (w->size() != size)
+            w->resize(size);
+    }
+};
+
 TPage* PageOfItem(const QListWidgetItem* item) {
     return item ? qobject_cast<TPage*>(item->data(Qt::UserRole).value<QObject*>()) : nullptr;
 }
@@ -84,9 +127,7 @@ TfmMain::TfmMain(const TPageTree& tree, QWidget* parent)
     // The page site scrolls when the screen is smaller than a page, so the
     // list never collapses and the window never grows past the screen. The
     // scroll area has no name: the pages' values keep their saved names.
-    auto* site = new QScrollArea;
-    site->setFrameShape(QFrame::NoFrame);
-    site->setWidgetResizable(true);
+    auto* site = new TPageSite;
     site->setWidget(ui->Splitter->replaceWidget(1, site));
     ui->Splitter->setStretchFactor(0, 0);
     ui->Splitter->setStretchFactor(1, 1);

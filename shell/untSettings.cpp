@@ -89,12 +89,15 @@ bool IsReadOnly(const QWidget* w) {
     return false;
 }
 
-// Controls whose insides are Qt's own, never walked into. A scroll area of
-// widgets holds controls of ours.
+bool IsTransparent(const QWidget* w);
+
+// Controls whose insides are Qt's own, never walked into. An unnamed scroll
+// area of widgets (the main window's page site) is walked through.
 bool IsLeaf(const QWidget* w) {
     return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
            qobject_cast<const QLineEdit*>(w) ||
-           (qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollArea*>(w)) ||
+           (qobject_cast<const QAbstractScrollArea*>(w) &&
+            !(qobject_cast<const QScrollArea*>(w) && IsTransparent(w))) ||
            qobject_cast<const QAbstractSlider*>(w);
 }
 

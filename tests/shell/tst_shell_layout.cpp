@@ -83,7 +83,9 @@ void TestShellLayout::everyGroupFitsWithoutCutText() {
         QVERIFY(group);
         for (int t = 0; t < group->PageControl()->count(); ++t) {
             w.SetTab(t);
-            QCoreApplication::processEvents();
+            // The site fits its page a round after the page's layout request.
+            for (int round = 0; round < 3; ++round)
+                QCoreApplication::processEvents();
             const QString where =
                 list->item(g)->text().trimmed() + " / " + group->PageControl()->tabText(t) + ": ";
             if (w.size() != opened)
