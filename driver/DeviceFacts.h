@@ -84,7 +84,7 @@ inline constexpr int kReceiptWordingCorrection = 3;
 
 // Modes of the register (ECRMode).
 namespace ECRMode {
-enum : int { DocumentOpen = 8 };
+enum : int { ShiftClosed = 4, DocumentOpen = 8 };
 } // namespace ECRMode
 
 // Device tables and their fields, by meaning. All of them have one row.
@@ -139,7 +139,11 @@ enum : int {
     FnSerial = 4,
     TaxType = 5,
     WorkMode = 6,
+    User = 7,
+    Cashier = 8,
+    Address = 9,
     OfdInn = 12,
+    PayPlace = 14,
     WorkModeEx = 21,
     ReasonCodesEx = 22,
 };

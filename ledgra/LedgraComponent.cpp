@@ -482,8 +482,12 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
         } else {
             code = ans.code;
             Store(P::OperatorNumber, int(ans.operatorNumber));
-            for (auto& [id, v] : ans.outputs)
+            for (auto& [id, v] : ans.outputs) {
                 Store(id, v);
+                // The fiscal sign is also offered as the decimal text callers print.
+                if (id == P::FiscalSign)
+                    Store(P::FiscalSignAsString, QString::number(v.toUInt()));
+            }
             if (m.kind == MethodKind::Raw && code == 0)
                 Store(P::TransferBytes, Hex(ans.raw));
         }
