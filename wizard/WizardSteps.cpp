@@ -1,5 +1,9 @@
 #include "wizard/WizardSteps.h"
 
+#include "wizard/registration/fmuBeforeCloseFN.h"
+#include "wizard/registration/fmuCalculationStateReport.h"
+#include "wizard/registration/fmuCheckStatusBeforeCloseFN.h"
+#include "wizard/registration/fmuCloseFN.h"
 #include "wizard/registration/fmuOFDParams.h"
 #include "wizard/registration/fmuSelectWorkType.h"
 #include "wizard/search/fmuCheckLAN.h"
@@ -48,14 +52,14 @@ const TStepRow kSteps[] = {
     {"TfmSelectPortType", Make<TfmSelectPortType>},
     {"TfmTCPParams", Make<TfmTCPParams>},
     {"TfmCheckEthernet", Make<TfmCheckEthernet>},
-    {"TfmBeforeCloseFN", nullptr},
+    {"TfmBeforeCloseFN", Make<TfmBeforeCloseFN>},
     {"TfmFFD", nullptr},
-    {"TfmCloseFN", nullptr},
+    {"TfmCloseFN", Make<TfmCloseFN>},
     {"TfmKKTParamsX5", nullptr},
     {"TfmOpenRegParamsX5", nullptr},
-    {"TFmCheckStatusBeforeCloseFN", nullptr},
+    {"TFmCheckStatusBeforeCloseFN", Make<TFmCheckStatusBeforeCloseFN>},
     {"TfmRegParamsX5", nullptr},
-    {"TfmCalculationStateReport", nullptr},
+    {"TfmCalculationStateReport", Make<TfmCalculationStateReport>},
     {"TFmCheckStatusBeforeRegistration", nullptr},
     {"TFmCheckStatusBeforeReRegistration", nullptr},
 };

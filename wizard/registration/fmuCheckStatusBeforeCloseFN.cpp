@@ -1,0 +1,5 @@
+#include "wizard/registration/fmuCheckStatusBeforeCloseFN.h"
+
+void TFmCheckStatusBeforeCloseFN::Next() {
+    EndCheck("TfmBeforeCloseFN");
+}
