@@ -15,11 +15,14 @@
 #include "wizard/WizardSteps.h"
 #include "wizard/frame/untController.h"
 #include "wizard/frame/untWizardDriver.h"
+#include "wizard/registration/fmuCloseFN.h"
 #include "wizard/registration/untRegChecks.h"
+#include "wizard/registration/untX5Files.h"
 #include "wizard/search/fmuSearchDevice.h"
 #include "wizard/search/fmuTCPParams.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -78,6 +81,38 @@ void PrepareRegister(TRegisterFacts* facts) {
     QCOMPARE(d.FNGetInfoExchangeStatus(), 0);
     facts->unsent = d.MessageCount();
     d.Disconnect();
+}
+
+// What the register's storage says, through an object of the test's own.
+struct TStorageFacts {
+    int lifeState = 0;
+    int lastDocument = 0;
+    int lastType = 0;
+    quint32 lastSign = 0;
+    int unsent = 0;
+};
+
+void ReadStorage(TStorageFacts* facts) {
+    auto comp = std::make_shared<TLedgraComponent>();
+    TLedgra d(comp);
+    QCOMPARE(d.FNGetStatus(), 0);
+    facts->lifeState = d.FNLifeState();
+    facts->lastDocument = d.DocumentNumber();
+    d.SetDocumentNumber(facts->lastDocument);
+    QCOMPARE(d.FNFindDocument(), 0);
+    facts->lastType = d.DocumentType();
+    facts->lastSign = d.FiscalSign();
+    QCOMPARE(d.FNGetInfoExchangeStatus(), 0);
+    facts->unsent = d.MessageCount();
+    d.Disconnect();
+}
+
+int ServiceCommand(const QString& command) {
+    auto comp = std::make_shared<TLedgraComponent>();
+    QString text;
+    const int code = comp->ServiceCommand(command, &text);
+    TLedgra(comp).Disconnect();
+    return code;
 }
 
 // Only the embedded register (COM200) stays in the port map: the host's own
@@ -156,22 +191,29 @@ class TestWizardE2E : public QObject {
         QVERIFY(!Button("btnNext")->isEnabled());
         auto* found = Ctl<QListWidget>("lvDevices");
         auto* status = Ctl<QLabel>("lblStatus");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            found->count() == 2 && status->text() == QStringLiteral("Поиск завершен"), 15000);
+        // COM200, and the daemon's pty when a daemon runs.
+        QList<int> ports{Platform::kEmbeddedComNumber};
+        if (FDaemon)
+            ports.prepend(FDaemon->Ptys().front().com);
+        QTRY_VERIFY_WITH_TIMEOUT(found->count() == ports.size() &&
+                                     status->text() == QStringLiteral("Поиск завершен"),
+                                 15000);
         QList<int> probed;
         for (const auto& s : Controller().FindPage<TfmSearchDevice>()->Searches())
             probed << s->GetParams().PortNumber;
         std::sort(probed.begin(), probed.end());
-        QCOMPARE(probed, (QList<int>{FDaemon->Ptys().front().com, Platform::kEmbeddedComNumber}));
+        QCOMPARE(probed, ports);
         QVERIFY(!Button("btnNext")->isEnabled());
         const QString com200 =
             QStringLiteral("%1, COM200, 115200, ЗН: %2").arg(reg.name, reg.serial);
         STEP(Choose("lvDevices", com200));
-        const QString onPty = QStringLiteral("%1, COM%2, 115200, ЗН: %3")
-                                  .arg(reg.name)
-                                  .arg(FDaemon->Ptys().front().com)
-                                  .arg(reg.serial);
-        QCOMPARE(found->findItems(onPty, Qt::MatchExactly).size(), 1);
+        if (FDaemon) {
+            const QString onPty = QStringLiteral("%1, COM%2, 115200, ЗН: %3")
+                                      .arg(reg.name)
+                                      .arg(FDaemon->Ptys().front().com)
+                                      .arg(reg.serial);
+            QCOMPARE(found->findItems(onPty, Qt::MatchExactly).size(), 1);
+        }
         QVERIFY(Button("btnNext")->isEnabled());
         STEP(Press("btnNext", QStringLiteral("Выберите тип работы")));
         QCOMPARE(Ctl<QLabel>("lblKKT")->text(),
@@ -232,6 +274,7 @@ private slots:
     }
 
     void operatorLinkJobOverSerial();
+    void archiveClosingAndSettlementReport();
     void everyStepFitsTheLeastWindow();
     void tcpConnection();
 };
@@ -380,6 +423,140 @@ void TestWizardE2E::tcpConnection() {
     STEP(Press("btnPrev", QStringLiteral("Подключите устройство")));
     STEP(AtFirstStep());
     QVERIFY(FDaemon->Stop());
+}
+
+// The two jobs that end in the fiscal storage: the settlement report, then the
+// archive closing in X5 mode, its pre-check refusing while the shift is open
+// and while documents wait for the operator; the closed storage then refuses
+// a shift and the report.
+void TestWizardE2E::archiveClosingAndSettlementReport() {
+    TRegisterFacts reg;
+    STEP(PrepareRegister(&reg));
+    HideHostPorts();
+    W = std::make_unique<TfmMain>(WizardSteps());
+    Controller().X5Mode = true;
+    W->setWindowTitle(W->DefCaption());
+    W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W.get()));
+    STEP(SerialToWorkType(reg));
+
+    // The report, printed: a message, and back to the job list.
+    STEP(Choose("lbWorkType", QStringLiteral("Отчет о текущем состоянии расчетов")));
+    STEP(Press("btnNext", QStringLiteral("Отчет о текущем состоянии расчетов")));
+    {
+        QString info;
+        TModalAnswer ok([&](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                info = box->text();
+                box->accept();
+            }
+        });
+        STEP(Press("btnNext", QStringLiteral("Выберите тип работы")));
+        QCOMPARE(info, QStringLiteral("Отчет успешно распечатан"));
+    }
+    TStorageFacts fn;
+    STEP(ReadStorage(&fn));
+    QCOMPARE(fn.lastType, int(Ledgra::FNDocument::CalculationState));
+
+    // The pre-check: the shift is open.
+    STEP(Choose("lbWorkType", QStringLiteral("Закрытие архива ФН")));
+    STEP(Press("btnNext", QStringLiteral("Проверка состояния")));
+    auto* status = Ctl<QLabel>("lblStatus");
+    QCOMPARE(status->text(),
+             QStringLiteral("Внимание! Смена не закрыта.\r\nПродолжение невозможно"));
+    QVERIFY(!Button("btnNext")->isEnabled());
+    QVERIFY(Ctl<QPushButton>("btnCloseSession")->isEnabled());
+    QVERIFY(!Ctl<QPushButton>("btnSkip")->isVisible());
+
+    // Closed through the step's own button: now the operator has not got
+    // everything (the link is down).
+    Click(*Controller().CurrentPage, "btnCloseSession");
+    QCOMPARE(FErrors, QStringList());
+    STEP(ReadStorage(&fn));
+    QCOMPARE(fn.lastType, int(Ledgra::FNDocument::CloseShift));
+    QVERIFY(fn.unsent > reg.unsent);
+    QCOMPARE(status->text(), QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (%1 "
+                                            "шт.)\r\nПродолжение невозможно")
+                                 .arg(fn.unsent));
+    QVERIFY(!Button("btnNext")->isEnabled());
+    QVERIFY(!Ctl<QPushButton>("btnCloseSession")->isEnabled());
+    QVERIFY(Ctl<QPushButton>("btnSkip")->isVisible());
+    QVERIFY(Ctl<QPushButton>("btnUpdate")->isEnabled());
+
+    // The link is back and the operator confirms everything.
+    QCOMPARE(ServiceCommand(QStringLiteral("online 0")), 0);
+    Click(*Controller().CurrentPage, "btnUpdate");
+    QCOMPARE(FErrors, QStringList());
+    QCOMPARE(status->text(), QStringLiteral("Смена закрыта. Все сообщения отправлены в "
+                                            "ОФД.\r\nНажмите \"Далее\" для продолжения"));
+    QVERIFY(!Ctl<QPushButton>("btnSkip")->isVisible());
+    QVERIFY(!Ctl<QPushButton>("btnUpdate")->isEnabled());
+
+    // The cashier is required.
+    STEP(Press("btnNext", QStringLiteral("Закрытие архива ФН")));
+    Button("btnNext")->click();
+    QCOMPARE(FErrors, QStringList{QStringLiteral("Введите имя и должность кассира")});
+    FErrors.clear();
+    Ctl<QLineEdit>("edtCashier")->setText(QStringLiteral("Иванов И.И., кассир"));
+    STEP(Press("btnNext", QStringLiteral("Закрытие архива ФН")));
+    QVERIFY(Controller().FindPage<TfmCloseFN>() == Controller().CurrentPage);
+    QCOMPARE(Ctl<QLabel>("lblStatus")->text(), QStringLiteral("Архив ФН успешно закрыт "));
+    TStorageFacts closed;
+    STEP(ReadStorage(&closed));
+    QCOMPARE(closed.lastType, int(Ledgra::FNDocument::CloseFiscalMode));
+    QVERIFY(closed.lifeState != Ledgra::FNLifePhase::Fiscal);
+
+    // The closing document as the X5 archive-closing report.
+    QVERIFY(Ctl<QPushButton>("btnSaveX5")->isVisible());
+    Ctl<QLineEdit>("edtFactoryCode")->setText(QStringLiteral("77"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("close.txt"));
+    QString offered;
+    {
+        TModalAnswer save([&](QWidget* w) {
+            offered = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            ChooseFile(w, path);
+        });
+        Click(*Controller().CurrentPage, "btnSaveX5");
+    }
+    QCOMPARE(FErrors, QStringList());
+    const TX5CloseFNRec& kept = Controller().FindPage<TfmCloseFN>()->X5Params();
+    QCOMPARE(offered, QStringLiteral("%1_03_77_%2.txt")
+                          .arg(kept.DateTime.date().toString(QStringLiteral("yyyyMMdd")), kSerial));
+    const TX5CloseFNRec file = ParseX5CloseFN(ReadX5File(path));
+    QCOMPARE(file, kept);
+    QCOMPARE(file.DocNumber, closed.lastDocument);
+    QCOMPARE(file.FiscalSign, QString::number(closed.lastSign));
+    QCOMPARE(file.KKTSerial, kSerial);
+    QCOMPARE(file.INN, QStringLiteral("1234567894"));
+    QCOMPARE(file.SessionNumber, 1);
+    QVERIFY(qAbs(file.DateTime.secsTo(QDateTime::currentDateTime())) < 120);
+
+    // Back and forward again: the storage refuses, the status line says so.
+    STEP(Press("btnPrev", QStringLiteral("Закрытие архива ФН")));
+    STEP(Press("btnNext", QStringLiteral("Закрытие архива ФН")));
+    QVERIFY(Ctl<QLabel>("lblStatus")
+                ->text()
+                .startsWith(QStringLiteral("Ошибка при закрытии архива ФН: ")));
+    QVERIFY(!Ctl<QPushButton>("btnSaveX5")->isVisible());
+
+    // The closed storage takes no shift.
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QVERIFY(d.OpenSession() != 0);
+        d.Disconnect();
+    }
+
+    // Back at the job list, the report is refused: the error, and the
+    // wizard stays.
+    STEP(Press("btnNext", QStringLiteral("Выберите тип работы")));
+    STEP(Choose("lbWorkType", QStringLiteral("Отчет о текущем состоянии расчетов")));
+    STEP(Press("btnNext", QStringLiteral("Отчет о текущем состоянии расчетов")));
+    Button("btnNext")->click();
+    QCOMPARE(FErrors.size(), 1);
+    QVERIFY2(FErrors.first().startsWith(QStringLiteral("Ошибка ")), qPrintable(FErrors.first()));
+    QCOMPARE(Title(), QStringLiteral("Отчет о текущем состоянии расчетов"));
 }
 
 QTEST_MAIN(TestWizardE2E)

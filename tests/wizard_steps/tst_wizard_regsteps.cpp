@@ -4,7 +4,11 @@
 
 #include "ledgra/LedgraComponent.h"
 #include "tests/support/WizardTestSupport.h"
+#include "wizard/WizardSteps.h"
 #include "wizard/frame/fmuMain.h"
+#include "wizard/registration/fmuCalculationStateReport.h"
+#include "wizard/registration/fmuCheckStatus.h"
+#include "wizard/registration/fmuCheckStatusBeforeCloseFN.h"
 #include "wizard/registration/fmuOFDParams.h"
 #include "wizard/registration/fmuSelectWorkType.h"
 #include "wizard/registration/untOFDTemplates.h"
@@ -103,6 +107,21 @@ QStringList Entries(QComboBox* list) {
     for (int i = 0; i < list->count(); ++i)
         r << list->itemText(i);
     return r;
+}
+
+QStringList Entries(QListWidget* list) {
+    QStringList r;
+    for (int i = 0; i < list->count(); ++i)
+        r << list->item(i)->text();
+    return r;
+}
+
+// The job list, shown as the frame shows it.
+TfmSelectWorkType* ShowJobList(TfmMain& window) {
+    auto* page = Controller().FindPage<TfmSelectWorkType>();
+    Controller().CurrentPage = page;
+    window.ShowPage(page->Index());
+    return page;
 }
 
 } // namespace
@@ -511,18 +530,25 @@ private slots:
         QCOMPARE(shown, ok ? QString() : QString::fromUtf8("Исправьте URL налогового органа"));
     }
 
+    // Only the jobs whose first step the wizard has are offered (here the
+    // registration jobs have none), the operator link only with its table.
     void workTypeJobs_data() {
         QTest::addColumn<int>("ofdTable");
-        QTest::addColumn<int>("jobs");
-        QTest::newRow("no operator table") << 0 << 5;
-        QTest::newRow("operator table") << 19 << 6;
+        QTest::addColumn<QStringList>("offered");
+        const QStringList jobs{QString::fromUtf8("Отчет о текущем состоянии расчетов"),
+                               QString::fromUtf8("Закрытие архива ФН")};
+        QTest::newRow("no operator table") << 0 << jobs;
+        QTest::newRow("operator table")
+            << 19 << (jobs + QStringList{QString::fromUtf8("Настройка связи с ОФД")});
     }
     void workTypeJobs() {
         QFETCH(int, ofdTable);
-        QFETCH(int, jobs);
+        QFETCH(QStringList, offered);
+        const int jobs = int(offered.size());
         FDriver.Fake->DefaultAnswer(MethodId::ReadModelParamValue, 0,
                                     {{PropertyId::ModelParamValue, ofdTable}});
-        TfmMain window({Step<TfmConnectDevice>(), Step<TfmSelectWorkType>()});
+        TfmMain window({Step<TfmConnectDevice>(), Step<TfmSelectWorkType>(), Step<TfmOFDParams>(),
+                        Step<TfmCalculationStateReport>(), Step<TFmCheckStatusBeforeCloseFN>()});
         window.show();
         auto* page = qobject_cast<TfmSelectWorkType*>(window.Pages().Items(1));
         TController& c = Controller();
@@ -534,9 +560,9 @@ private slots:
         FDriver.Fake->ClearLog();
         page->OnShow();
         auto* list = Find<QListWidget>(*page, "lbWorkType");
-        QCOMPARE(list->count(), jobs);
+        QCOMPARE(Entries(list), offered);
         QCOMPARE(list->currentRow(), 0);
-        QCOMPARE(c.RegParams.OFDEnabled, jobs == 6);
+        QCOMPARE(c.RegParams.OFDEnabled, ofdTable > 0);
         QCOMPARE(Find<QLabel>(*page, "lblKKT")->text(),
                  QString::fromUtf8("Модель, зав. номер 0001"));
         QCOMPARE(page->PrevPage, window.Pages().Items(0));
@@ -552,43 +578,55 @@ private slots:
 
     void workTypeFails() {
         FDriver.Fake->Answer(MethodId::ReadModelParamValue, 1);
-        TfmSelectWorkType page;
+        TfmMain window({Step<TfmConnectDevice>(), Step<TfmSelectWorkType>(), Step<TfmOFDParams>(),
+                        Step<TfmCalculationStateReport>()});
+        auto& page = *qobject_cast<TfmSelectWorkType*>(window.Pages().Items(1));
         QVERIFY(!RunHandler(&page, [&page] { page.OnShow(); }));
         QVERIFY(FDriver.Shown.value(0).startsWith(QStringLiteral("Ошибка 1, ")));
         QCOMPARE(FDriver.Fake->Calls().constLast(), QStringLiteral("Disconnect"));
-        QCOMPARE(Find<QListWidget>(page, "lbWorkType")->count(), 5);
+        QCOMPARE(Entries(Find<QListWidget>(page, "lbWorkType")),
+                 QStringList{QString::fromUtf8("Отчет о текущем состоянии расчетов")});
         QVERIFY(!Controller().RegParams.OFDEnabled);
     }
 
+    // Each job with the step table the wizard has: a job whose first step
+    // exists leads there, any other is not offered.
     void workTypeNext_data() {
-        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("job");
         QTest::addColumn<bool>("x5");
         QTest::addColumn<bool>("firstTime");
         QTest::addColumn<bool>("newFN");
         QTest::addColumn<bool>("ofdMode");
         QTest::addColumn<QByteArray>("next");
         // FirstTime and NewFN start true: the jobs that do not set them keep them.
-        QTest::newRow("registration") << 0 << false << true << true << false
-                                      << QByteArray("TFmCheckStatusBeforeRegistration");
+        QTest::newRow("registration")
+            << QString::fromUtf8("Регистрация новой ККТ") << false << true << true << false
+            << QByteArray("TFmCheckStatusBeforeRegistration");
         QTest::newRow("registration, X5")
-            << 0 << true << true << true << false << QByteArray("TFmCheckStatusBeforeRegistration");
-        QTest::newRow("re-registration") << 1 << false << false << false << false
-                                         << QByteArray("TFmCheckStatusBeforeReRegistration");
+            << QString::fromUtf8("Регистрация новой ККТ") << true << true << true << false
+            << QByteArray("TFmCheckStatusBeforeRegistration");
+        QTest::newRow("re-registration")
+            << QString::fromUtf8("Перерегистрация ККТ без замены ФН") << false << false << false
+            << false << QByteArray("TFmCheckStatusBeforeReRegistration");
         QTest::newRow("re-registration, X5")
-            << 1 << true << false << false << false << QByteArray("TfmKKTParamsX5");
-        QTest::newRow("new FN") << 2 << false << false << true << false
+            << QString::fromUtf8("Перерегистрация ККТ без замены ФН") << true << false << false
+            << false << QByteArray("TfmKKTParamsX5");
+        QTest::newRow("new FN") << QString::fromUtf8("Перерегистрация ККТ с заменой ФН") << false
+                                << false << true << false
                                 << QByteArray("TFmCheckStatusBeforeReRegistration");
-        QTest::newRow("new FN, X5")
-            << 2 << true << false << true << false << QByteArray("TfmKKTParamsX5");
+        QTest::newRow("new FN, X5") << QString::fromUtf8("Перерегистрация ККТ с заменой ФН") << true
+                                    << false << true << false << QByteArray("TfmKKTParamsX5");
         QTest::newRow("settlement report")
-            << 3 << false << true << true << false << QByteArray("TfmCalculationStateReport");
+            << QString::fromUtf8("Отчет о текущем состоянии расчетов") << false << true << true
+            << false << QByteArray("TfmCalculationStateReport");
         QTest::newRow("close archive")
-            << 4 << true << true << true << false << QByteArray("TFmCheckStatusBeforeCloseFN");
-        QTest::newRow("operator link")
-            << 5 << false << true << true << true << QByteArray("TfmOFDParams");
+            << QString::fromUtf8("Закрытие архива ФН") << true << true << true << false
+            << QByteArray("TFmCheckStatusBeforeCloseFN");
+        QTest::newRow("operator link") << QString::fromUtf8("Настройка связи с ОФД") << false
+                                       << true << true << true << QByteArray("TfmOFDParams");
     }
     void workTypeNext() {
-        QFETCH(int, row);
+        QFETCH(QString, job);
         QFETCH(bool, x5);
         QFETCH(bool, firstTime);
         QFETCH(bool, newFN);
@@ -596,24 +634,63 @@ private slots:
         QFETCH(QByteArray, next);
         FDriver.Fake->DefaultAnswer(MethodId::ReadModelParamValue, 0,
                                     {{PropertyId::ModelParamValue, 19}});
-        TfmMain window({Step<TfmConnectDevice>(), Step<TfmSelectWorkType>()});
+        TfmMain window(WizardSteps());
         window.show();
-        auto* page = window.Pages().Items(1);
-        Controller().CurrentPage = page;
-        window.ShowPage(1);
         TController& c = Controller();
         c.X5Mode = x5;
+        auto* page = ShowJobList(window);
         c.RegParams.FirstTime = c.RegParams.NewFN = true;
         c.IsOFDSettingMode = !ofdMode;
         auto* list = Find<QListWidget>(*page, "lbWorkType");
-        list->setCurrentRow(row);
+        const auto items = list->findItems(job, Qt::MatchExactly);
+        if (!c.FindPageByClass(next.constData())) {
+            QCOMPARE(items.size(), 0);
+            return;
+        }
+        QCOMPARE(items.size(), 1);
+        list->setCurrentItem(items.first());
         // A double-click on the entry is Next.
-        Q_EMIT list->itemDoubleClicked(list->item(row));
+        Q_EMIT list->itemDoubleClicked(items.first());
         QCOMPARE(c.NextPageClass, next);
         QCOMPARE(c.RegParams.FirstTime, firstTime);
         QCOMPARE(c.RegParams.NewFN, newFN);
         QCOMPARE(c.IsOFDSettingMode, ofdMode);
         QVERIFY(FDriver.Shown.isEmpty());
+    }
+
+    void timeDifference_data() {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("same") << 0 << QString::fromUtf8("время совпадает");
+        QTest::newRow("under a minute") << 59 << QString::fromUtf8(" 59 сек.");
+        QTest::newRow("a minute") << 60 << QString::fromUtf8("1 мин. 0 сек.");
+        QTest::newRow("over a minute") << 61 << QString::fromUtf8("1 мин. 1 сек.");
+        QTest::newRow("an hour") << 3600 << QString::fromUtf8("60 мин. 0 сек.");
+    }
+    void timeDifference() {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(TimeDifferenceText(seconds), text);
+    }
+
+    // "Закрыть смену" with a receipt open: the receipt is cancelled before
+    // the shift report, then the state is read again.
+    void checkStatusClosesOpenReceipt() {
+        using P = PropertyId;
+        FDriver.Fake->Answer(MethodId::GetECRStatus, 0, {{P::ECRMode, 8}})
+            .Answer(MethodId::GetECRStatus, 0, {{P::ECRMode, 4}});
+        TFmCheckStatusBeforeCloseFN page;
+        Click(page, "btnCloseSession");
+        QVERIFY(FDriver.Shown.isEmpty());
+        QCOMPARE(FDriver.Fake->Calls(),
+                 (QStringList{"GetECRStatus", "SysAdminCancelCheck", "WaitForPrinting",
+                              "PrintReportWithCleaning", "WaitForPrinting", "Disconnect",
+                              "GetECRStatus", "FNGetInfoExchangeStatus", "Disconnect"}));
+        QVERIFY(FDriver.Fake->Log().contains("Set OFDExchangeSuspended=0"));
+        QVERIFY(!Find<QPushButton>(page, "btnCloseSession")->isEnabled());
+        QCOMPARE(Find<QLabel>(page, "lblStatus")->text(),
+                 QString::fromUtf8("Смена закрыта. Все сообщения отправлены в ОФД.\r\nНажмите "
+                                   "\"Далее\" для продолжения"));
     }
 
     // Back from the job list leads to the start, whichever step led there.
@@ -632,16 +709,14 @@ private slots:
 
     void workTypeOnVirtualRegister() {
         FDriver.UseVirtualRegister();
-        TfmMain window({Step<TfmConnectDevice>(), Step<TfmSelectWorkType>()});
+        TfmMain window({Step<TfmConnectDevice>(), Step<TfmSelectWorkType>(), Step<TfmOFDParams>()});
         window.show();
-        auto* page = window.Pages().Items(1);
-        Controller().CurrentPage = page;
-        window.ShowPage(1);
+        auto* page = ShowJobList(window);
         QVERIFY(FDriver.Shown.isEmpty());
         auto* list = Find<QListWidget>(*page, "lbWorkType");
-        QCOMPARE(list->count(), 6);
+        QCOMPARE(Entries(list), QStringList{QString::fromUtf8("Настройка связи с ОФД")});
         QVERIFY(Controller().RegParams.OFDEnabled);
-        list->setCurrentRow(5);
+        list->setCurrentRow(0);
         Find<QPushButton>(window, "btnNext")->click();
         QCOMPARE(Controller().NextPageClass, QByteArray("TfmOFDParams"));
         QVERIFY(Controller().IsOFDSettingMode);

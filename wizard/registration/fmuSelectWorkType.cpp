@@ -47,6 +47,19 @@ void Apply(TFlag flag, bool& target) {
         target = flag == TFlag::On;
 }
 
+const char* FirstStep(const TJob& job, bool x5) {
+    return x5 && job.nextX5 ? job.nextX5 : job.next;
+}
+
+// A job is offered only when the wizard has its first step: a job without
+// one would lead back to the start without a word.
+void Offer(QListWidget* list, int job) {
+    if (!Controller().FindPageByClass(FirstStep(kJobs[job], Controller().X5Mode)))
+        return;
+    auto* item = new QListWidgetItem(QString::fromUtf8(kJobs[job].text), list);
+    item->setData(Qt::UserRole, job);
+}
+
 } // namespace
 
 TfmSelectWorkType::TfmSelectWorkType(QWidget* parent)
@@ -67,7 +80,7 @@ void TfmSelectWorkType::OnShow() {
 
     ui->lbWorkType->clear();
     for (int i = 0; i < kAlwaysOffered; ++i)
-        ui->lbWorkType->addItem(QString::fromUtf8(kJobs[i].text));
+        Offer(ui->lbWorkType, i);
     ui->lbWorkType->setCurrentRow(0);
     ui->lbWorkType->setFocus();
 
@@ -77,19 +90,21 @@ void TfmSelectWorkType::OnShow() {
     CheckResult(d.ReadModelParamValue());
     c.RegParams.OFDEnabled = false;
     if (d.ModelParamValue().toInt() > 0) {
-        ui->lbWorkType->addItem(QString::fromUtf8(kJobs[kAlwaysOffered].text));
+        Offer(ui->lbWorkType, kAlwaysOffered);
         c.RegParams.OFDEnabled = true;
     }
+    if (ui->lbWorkType->currentRow() < 0)
+        ui->lbWorkType->setCurrentRow(0);
 }
 
 void TfmSelectWorkType::Next() {
-    const int row = ui->lbWorkType->currentRow();
-    if (row < 0 || row >= ui->lbWorkType->count())
+    const QListWidgetItem* item = ui->lbWorkType->currentItem();
+    if (!item)
         throw EAbort();
     TController& c = Controller();
-    const TJob& job = kJobs[row];
+    const TJob& job = kJobs[item->data(Qt::UserRole).toInt()];
     c.IsOFDSettingMode = job.ofdSetting;
     Apply(job.firstTime, c.RegParams.FirstTime);
     Apply(job.newFN, c.RegParams.NewFN);
-    c.SetNextPage(c.X5Mode && job.nextX5 ? job.nextX5 : job.next);
+    c.SetNextPage(FirstStep(job, c.X5Mode));
 }
