@@ -693,6 +693,20 @@ private slots:
                                    "\"Далее\" для продолжения"));
     }
 
+    // A check the register does not answer leaves the way on closed, and
+    // the link is ended.
+    void checkStatusFailureKeepsNextOff() {
+        TfmMain window({Step<TfmConnectDevice>(), Step<TFmCheckStatusBeforeCloseFN>()});
+        window.show();
+        FDriver.Fake->Answer(MethodId::GetECRStatus, 1);
+        FDriver.Shown.clear();
+        Controller().CurrentPage = window.Pages().Items(1);
+        window.ShowPage(1);
+        QVERIFY(FDriver.Shown.value(0).startsWith(QStringLiteral("Ошибка 1, ")));
+        QVERIFY(!Find<QPushButton>(window, "btnNext")->isEnabled());
+        QCOMPARE(FDriver.Fake->Calls().constLast(), QStringLiteral("Disconnect"));
+    }
+
     // Back from the job list leads to the start, whichever step led there.
     void workTypeBack() {
         TfmMain window({Step<TfmConnectDevice>(), Step<TfmOFDParams>(), Step<TfmSelectWorkType>()});
