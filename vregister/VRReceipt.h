@@ -7,6 +7,7 @@
 
 #include "driver/Currency.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -97,8 +98,9 @@ struct Receipt {
 
     Currency Total() const; // signed sum of the entries
     int ItemCount() const;  // entries that are items (not storno nor adjustments)
-    QVariantMap ToMap() const;
-    static Receipt FromMap(const QVariantMap& m);
+    // The receipt as the register's state keeps it.
+    QString ToJson() const;
+    static Receipt FromJson(const QJsonObject& o);
 };
 
 // The receipt kept in the register's state; a register without one has an

@@ -9,7 +9,9 @@
 #include "vregister/VRStore.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <cmath>
 
 namespace VRReceipt {
@@ -33,82 +35,231 @@ bool TooLarge(Currency c) {
 }
 
 // --- the state as JSON -------------------------------------------------------
+// Each item rewrites the receipt, so it is written by hand, keys in the order
+// a QJsonObject keeps them (the text QJsonDocument would give), and read as a
+// JSON object.
 
-QVariantMap TagToMap(const Tag& t) {
-    QVariantMap m{{"n", t.number}, {"t", t.type}, {"v", t.value}};
-    if (!t.members.empty()) {
-        QVariantList list;
-        for (const Tag& x : t.members)
-            list << TagToMap(x);
-        m["m"] = list;
+class JsonWriter {
+public:
+    QString Text() const { return QString::fromUtf8(FOut); }
+
+    void Begin(char bracket) {
+        Separate();
+        FOut += bracket;
+        FFirst = true;
     }
-    return m;
+    void End(char bracket) {
+        FOut += bracket;
+        FFirst = false;
+    }
+    void Key(const char* key) {
+        Separate();
+        FOut += '"';
+        FOut += key;
+        FOut += "\":";
+        FFirst = true; // the value follows without a comma
+    }
+    void Int(qint64 v) {
+        Separate();
+        FOut += QByteArray::number(v);
+    }
+    void Double(double v) {
+        Separate();
+        if (std::isfinite(v))
+            FOut += QByteArray::number(v, 'g', QLocale::FloatingPointShortest);
+        else
+            FOut += "null";
+    }
+    void Bool(bool v) {
+        Separate();
+        FOut += v ? "true" : "false";
+    }
+    void String(const QString& v) {
+        Separate();
+        FOut += '"';
+        for (const char ch : v.toUtf8()) {
+            const auto u = uchar(ch);
+            switch (u) {
+            case '"':
+                FOut += "\\\"";
+                break;
+            case '\\':
+                FOut += "\\\\";
+                break;
+            case '\b':
+                FOut += "\\b";
+                break;
+            case '\f':
+                FOut += "\\f";
+                break;
+            case '\n':
+                FOut += "\\n";
+                break;
+            case '\r':
+                FOut += "\\r";
+                break;
+            case '\t':
+                FOut += "\\t";
+                break;
+            default:
+                if (u < 0x20) {
+                    FOut += "\\u00";
+                    FOut += "0123456789abcdef"[u >> 4];
+                    FOut += "0123456789abcdef"[u & 0xf];
+                } else {
+                    FOut += ch;
+                }
+            }
+        }
+        FOut += '"';
+    }
+    // A tag's value: a number or a text; anything else as QJsonValue has it.
+    void Variant(const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            return Bool(v.toBool());
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            return Int(v.toLongLong());
+        case QMetaType::Double:
+            return Double(v.toDouble());
+        case QMetaType::QString:
+            return String(v.toString());
+        default: {
+            const QByteArray a = QJsonDocument(QJsonArray{QJsonValue::fromVariant(v)})
+                                     .toJson(QJsonDocument::Compact);
+            Separate();
+            FOut += a.mid(1, a.size() - 2);
+        }
+        }
+    }
+
+private:
+    void Separate() {
+        if (!FFirst)
+            FOut += ',';
+        FFirst = false;
+    }
+
+    QByteArray FOut;
+    bool FFirst = true;
+};
+
+void WriteTag(JsonWriter& w, const Tag& t);
+
+void WriteTags(JsonWriter& w, const std::vector<Tag>& tags) {
+    w.Begin('[');
+    for (const Tag& t : tags)
+        WriteTag(w, t);
+    w.End(']');
 }
 
-Tag TagFromMap(const QVariantMap& m) {
+void WriteTag(JsonWriter& w, const Tag& t) {
+    w.Begin('{');
+    if (!t.members.empty()) {
+        w.Key("m");
+        WriteTags(w, t.members);
+    }
+    w.Key("n");
+    w.Int(t.number);
+    w.Key("t");
+    w.Int(t.type);
+    w.Key("v");
+    w.Variant(t.value);
+    w.End('}');
+}
+
+void WriteEntry(JsonWriter& w, const Entry& e) {
+    w.Begin('{');
+    w.Key("den");
+    w.String(e.denominator);
+    w.Key("dept");
+    w.Int(e.department);
+    w.Key("k");
+    w.Int(int(e.kind));
+    w.Key("name");
+    w.String(e.name);
+    w.Key("num");
+    w.String(e.numerator);
+    w.Key("pis");
+    w.Int(e.paymentItemSign);
+    w.Key("price");
+    w.Int(e.price.raw);
+    w.Key("pts");
+    w.Int(e.paymentTypeSign);
+    w.Key("qty");
+    w.Double(e.quantity);
+    w.Key("rate");
+    w.Int(e.rate);
+    w.Key("status");
+    w.Int(e.itemStatus);
+    w.Key("sum");
+    w.Int(e.sum.raw);
+    w.Key("tags");
+    WriteTags(w, e.tags);
+    if (e.tax) {
+        w.Key("tax");
+        w.Int(e.tax->raw);
+    }
+    w.Key("unit");
+    w.Int(e.measureUnit);
+    w.End('}');
+}
+
+Tag TagFromJson(const QJsonObject& o) {
     Tag t;
-    t.number = m.value("n").toInt();
-    t.type = m.value("t").toInt();
-    t.value = m.value("v");
-    for (const QVariant& x : m.value("m").toList())
-        t.members.push_back(TagFromMap(x.toMap()));
+    t.number = o.value(QLatin1String("n")).toInt();
+    t.type = o.value(QLatin1String("t")).toInt();
+    t.value = o.value(QLatin1String("v")).toVariant();
+    for (const QJsonValue& x : o.value(QLatin1String("m")).toArray())
+        t.members.push_back(TagFromJson(x.toObject()));
     return t;
 }
 
-QVariantList TagsToList(const std::vector<Tag>& tags) {
-    QVariantList list;
-    for (const Tag& t : tags)
-        list << TagToMap(t);
-    return list;
-}
-
-std::vector<Tag> TagsFromList(const QVariantList& list) {
+std::vector<Tag> TagsFromJson(const QJsonArray& list) {
     std::vector<Tag> out;
-    for (const QVariant& x : list)
-        out.push_back(TagFromMap(x.toMap()));
+    out.reserve(size_t(list.size()));
+    for (const QJsonValue& x : list)
+        out.push_back(TagFromJson(x.toObject()));
     return out;
 }
 
-QVariantMap EntryToMap(const Entry& e) {
-    QVariantMap m{{"k", int(e.kind)},         {"name", e.name},
-                  {"price", e.price.raw},     {"qty", e.quantity},
-                  {"sum", e.sum.raw},         {"rate", e.rate},
-                  {"dept", e.department},     {"pts", e.paymentTypeSign},
-                  {"pis", e.paymentItemSign}, {"unit", e.measureUnit},
-                  {"status", e.itemStatus},   {"num", e.numerator},
-                  {"den", e.denominator},     {"tags", TagsToList(e.tags)}};
-    if (e.tax)
-        m["tax"] = e.tax->raw;
-    return m;
+// A number of the state, read as a QVariant reads it.
+qint64 Integer(const QJsonValue& v) {
+    return v.toVariant().toLongLong();
 }
 
-Entry EntryFromMap(const QVariantMap& m) {
+Entry EntryFromJson(const QJsonObject& o) {
+    auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
     Entry e;
-    e.kind = EntryKind(m.value("k").toInt());
-    e.name = m.value("name").toString();
-    e.price = Currency::FromRaw(m.value("price").toLongLong());
-    e.quantity = m.value("qty").toDouble();
-    e.sum = Currency::FromRaw(m.value("sum").toLongLong());
-    e.rate = m.value("rate").toInt();
-    if (m.contains("tax"))
-        e.tax = Currency::FromRaw(m.value("tax").toLongLong());
-    e.department = m.value("dept").toInt();
-    e.paymentTypeSign = m.value("pts").toInt();
-    e.paymentItemSign = m.value("pis").toInt();
-    e.measureUnit = m.value("unit").toInt();
-    e.itemStatus = m.value("status").toInt();
-    e.numerator = m.value("num").toString();
-    e.denominator = m.value("den").toString();
-    e.tags = TagsFromList(m.value("tags").toList());
+    e.kind = EntryKind(Integer(v("k")));
+    e.name = v("name").toString();
+    e.price = Currency::FromRaw(Integer(v("price")));
+    e.quantity = v("qty").toVariant().toDouble();
+    e.sum = Currency::FromRaw(Integer(v("sum")));
+    e.rate = int(Integer(v("rate")));
+    if (o.contains(QLatin1String("tax")))
+        e.tax = Currency::FromRaw(Integer(v("tax")));
+    e.department = int(Integer(v("dept")));
+    e.paymentTypeSign = int(Integer(v("pts")));
+    e.paymentItemSign = int(Integer(v("pis")));
+    e.measureUnit = int(Integer(v("unit")));
+    e.itemStatus = int(Integer(v("status")));
+    e.numerator = v("num").toString();
+    e.denominator = v("den").toString();
+    e.tags = TagsFromJson(v("tags").toArray());
     return e;
 }
 
-QVariant FromJson(const QString& text) {
-    return QJsonDocument::fromJson(text.toUtf8()).toVariant();
+QString TagText(const Tag& t) {
+    JsonWriter w;
+    WriteTag(w, t);
+    return w.Text();
 }
 
-QString ToJson(const QVariant& v) {
-    return QString::fromUtf8(QJsonDocument::fromVariant(v).toJson(QJsonDocument::Compact));
+QJsonObject ParseObject(const QString& text) {
+    return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
 } // namespace
@@ -195,35 +346,46 @@ int Receipt::ItemCount() const {
     return n;
 }
 
-QVariantMap Receipt::ToMap() const {
-    QVariantList list;
+QString Receipt::ToJson() const {
+    JsonWriter w;
+    w.Begin('{');
+    w.Key("correction");
+    w.Bool(correction);
+    w.Key("entries");
+    w.Begin('[');
     for (const Entry& e : entries)
-        list << EntryToMap(e);
-    return {{"open", open},
-            {"correction", correction},
-            {"kind", kind},
-            {"entries", list},
-            {"tags", TagsToList(tags)}};
+        WriteEntry(w, e);
+    w.End(']');
+    w.Key("kind");
+    w.Int(kind);
+    w.Key("open");
+    w.Bool(open);
+    w.Key("tags");
+    WriteTags(w, tags);
+    w.End('}');
+    return w.Text();
 }
 
-Receipt Receipt::FromMap(const QVariantMap& m) {
+Receipt Receipt::FromJson(const QJsonObject& o) {
     Receipt r;
-    r.open = m.value("open").toBool();
-    r.correction = m.value("correction").toBool();
-    r.kind = m.value("kind").toInt();
-    for (const QVariant& x : m.value("entries").toList())
-        r.entries.push_back(EntryFromMap(x.toMap()));
-    r.tags = TagsFromList(m.value("tags").toList());
+    r.open = o.value(QLatin1String("open")).toVariant().toBool();
+    r.correction = o.value(QLatin1String("correction")).toVariant().toBool();
+    r.kind = int(Integer(o.value(QLatin1String("kind"))));
+    const QJsonArray list = o.value(QLatin1String("entries")).toArray();
+    r.entries.reserve(size_t(list.size()));
+    for (const QJsonValue& x : list)
+        r.entries.push_back(EntryFromJson(x.toObject()));
+    r.tags = TagsFromJson(o.value(QLatin1String("tags")).toArray());
     return r;
 }
 
 Receipt Load(VRStore& s) {
     const QString text = s.GetStr(VRState::Key::kReceipt);
-    return text.isEmpty() ? Receipt{} : Receipt::FromMap(FromJson(text).toMap());
+    return text.isEmpty() ? Receipt{} : Receipt::FromJson(ParseObject(text));
 }
 
 void Save(VRStore& s, const Receipt& r) {
-    s.Set(VRState::Key::kReceipt, r.open ? ToJson(r.ToMap()) : QString());
+    s.Set(VRState::Key::kReceipt, r.open ? r.ToJson() : QString());
     // The status requests read the open document from these.
     s.Set(VRState::Key::kDocumentOpen, r.open ? 1 : 0);
     s.Set(VRState::Key::kDocumentType, r.open ? r.kind : 0);
@@ -238,11 +400,11 @@ std::optional<Tag> LoadStructure(VRStore& s) {
     const QString text = s.GetStr(VRState::Key::kStructure);
     if (text.isEmpty())
         return std::nullopt;
-    return TagFromMap(FromJson(text).toMap());
+    return TagFromJson(ParseObject(text));
 }
 
 void SaveStructure(VRStore& s, const std::optional<Tag>& t) {
-    s.Set(VRState::Key::kStructure, t ? ToJson(TagToMap(*t)) : QString());
+    s.Set(VRState::Key::kStructure, t ? TagText(*t) : QString());
 }
 
 int FormOfPayment(int index) {
