@@ -308,18 +308,29 @@ int CanMakeDocument(VRStore& s, const QDateTime& now, bool needShift) {
 
 Document MakeDocument(VRStore& s, const QDateTime& now, int type, const QVariantMap& props) {
     Prepare(s, now);
-    Document d;
+    const PreparedDocument d = PrepareDocument(s, now, type, props);
+    StoreDocument(s, now, d);
+    return d;
+}
+
+PreparedDocument PrepareDocument(VRStore& s, const QDateTime& now, int type,
+                                 const QVariantMap& props) {
+    PreparedDocument d;
+    d.type = type;
     d.number = int(s.GetInt(Key::kDocumentNumber)) + 1;
-    const QByteArray content = QJsonDocument::fromVariant(props).toJson(QJsonDocument::Compact);
+    d.content = QJsonDocument::fromVariant(props).toJson(QJsonDocument::Compact);
     d.fiscalSign = FiscalSign(QByteArray::fromHex(s.GetStr(Key::kFnSecret).toLatin1()), type,
-                              d.number, now.toSecsSinceEpoch(), content);
+                              d.number, now.toSecsSinceEpoch(), d.content);
+    return d;
+}
+
+void StoreDocument(VRStore& s, const QDateTime& now, const PreparedDocument& d) {
     s.Exec("INSERT INTO fn_documents (fn, number, type, time, sign, props, confirmed) "
            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0)",
-           {FnSerial(s), d.number, type, now.toSecsSinceEpoch(), qint64(d.fiscalSign),
-            QString::fromUtf8(content)});
+           {FnSerial(s), d.number, d.type, now.toSecsSinceEpoch(), qint64(d.fiscalSign),
+            QString::fromUtf8(d.content)});
     s.Set(Key::kDocumentNumber, d.number);
     SyncCounters(s);
-    return d;
 }
 
 quint32 FiscalSign(const QByteArray& secret, int type, int number, qint64 time,

@@ -47,6 +47,16 @@ struct Document {
 // "OperationType" and its sum "Summ1" (a Currency or its text): the QR code
 // and the document's tags read them.
 Document MakeDocument(VRStore& s, const QDateTime& now, int type, const QVariantMap& props);
+// MakeDocument in two steps, for a caller that prints the document's number
+// and sign before it stores it, after CanMakeDocument in the same transaction:
+// the next document with its content and sign, then that document stored.
+struct PreparedDocument : Document {
+    int type = 0;
+    QByteArray content; // the props as the archive keeps them
+};
+PreparedDocument PrepareDocument(VRStore& s, const QDateTime& now, int type,
+                                 const QVariantMap& props);
+void StoreDocument(VRStore& s, const QDateTime& now, const PreparedDocument& d);
 
 // The text of a receipt's QR code, the way registers print it.
 QString ReceiptQr(const QDateTime& time, Currency sum, const QString& fnSerial, int number,

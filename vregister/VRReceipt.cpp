@@ -12,7 +12,6 @@
 #include "vregister/VRPrinter.h"
 #include "vregister/VRTotals.h"
 
-#include <QJsonDocument>
 #include <cmath>
 
 namespace VRReceipt {
@@ -381,10 +380,10 @@ int CancelCheck(VRContext& c) {
 
 // --- the closes -------------------------------------------------------------
 
-// The tax systems of the latest registration (a mask), 0 when none.
-int RegisteredTaxTypes(VRStore& s) {
+// The properties of the latest registration; none before the first.
+QVariantMap LatestRegistration(VRStore& s) {
     const auto regs = VRFiscal::Registrations(s);
-    return regs.empty() ? 0 : regs.back().props.value(QStringLiteral("TaxType")).toInt();
+    return regs.empty() ? QVariantMap{} : regs.back().props;
 }
 
 QVariantMap TagMap(const Tag& t) {
@@ -413,18 +412,17 @@ QString Amount(Currency c) {
 // The receipt as its fiscal document keeps it: driver property names for what
 // FNFindDocument answers, the rest for the document's text.
 QVariantMap DocumentProps(VRStore& s, const Receipt& r, const CloseResult& res, int taxType,
-                          int receiptNumber) {
+                          int receiptNumber, const QVariantMap& registration) {
     QVariantMap p;
     p[QStringLiteral("OperationType")] = SettlementSign(r.kind);
     p[QStringLiteral("Summ1")] = Amount(res.sum);
     p[QStringLiteral("TaxType")] = taxType;
     p[QStringLiteral("SessionNumber")] = int(s.GetInt(Key::kShiftNumber));
     p[QStringLiteral("ReceiptNumber")] = receiptNumber;
-    const auto regs = VRFiscal::Registrations(s);
-    if (!regs.empty()) {
-        p[QStringLiteral("INN")] = regs.back().props.value(QStringLiteral("INN"));
+    if (!registration.isEmpty()) {
+        p[QStringLiteral("INN")] = registration.value(QStringLiteral("INN"));
         p[QStringLiteral("KKTRegistrationNumber")] =
-            regs.back().props.value(QStringLiteral("KKTRegistrationNumber"));
+            registration.value(QStringLiteral("KKTRegistrationNumber"));
     }
     QVariantList items;
     for (const Entry& e : r.entries) {
@@ -473,7 +471,8 @@ int Finish(VRContext& c, const CloseInput& in, int taxType, const QString& text,
     if (res.code)
         return res.code;
     // The tax system: one of those registered; none given, the first of them.
-    const int registered = RegisteredTaxTypes(s);
+    const QVariantMap registration = LatestRegistration(s);
+    const int registered = registration.value(QStringLiteral("TaxType")).toInt();
     if (taxType == 0)
         taxType = registered & -registered;
     if (taxType <= 0 || (taxType & (taxType - 1)) != 0 || (taxType & registered) == 0)
@@ -485,19 +484,18 @@ int Finish(VRContext& c, const CloseInput& in, int taxType, const QString& text,
     const int type =
         r.correction ? Ledgra::FNDocument::CorrectionReceipt : Ledgra::FNDocument::Receipt;
     const int receiptNumber = int(s.GetInt(Key::kReceiptNumber)) + 1;
-    const QVariantMap props = DocumentProps(s, r, res, taxType, receiptNumber);
-    const int number = int(s.GetInt(Key::kDocumentNumber)) + 1;
-    const QByteArray content = QJsonDocument::fromVariant(props).toJson(QJsonDocument::Compact);
-    const quint32 sign =
-        VRFiscal::FiscalSign(QByteArray::fromHex(s.GetStr(Key::kFnSecret).toLatin1()), type, number,
-                             now.toSecsSinceEpoch(), content);
+    // The document is made once: its number and sign go on the slip first.
+    const auto doc = VRFiscal::PrepareDocument(
+        s, now, type, DocumentProps(s, r, res, taxType, receiptNumber, registration));
+    const int number = doc.number;
+    const quint32 sign = doc.fiscalSign;
     Slip slip{&r, &res, taxType, int(s.GetInt(Key::kShiftNumber)), receiptNumber, text, {}};
     slip.qr = VRFiscal::ReceiptQr(now, res.sum, VRFiscal::FnSerial(s), number, sign,
                                   SettlementSign(r.kind));
     // The slip first: a printer out of paper leaves the receipt open.
     if (const int code = PrintFiscal(c, now, type, ReceiptLines(s, slip), number, sign, slip.qr))
         return code;
-    const auto doc = VRFiscal::MakeDocument(s, now, type, props);
+    VRFiscal::StoreDocument(s, now, doc);
     AddCloseToTotals(s, r, res);
     Save(s, Receipt{});
     SaveStructure(s, std::nullopt);
