@@ -9,8 +9,7 @@
 namespace VRReceipt {
 namespace {
 
-using VRTotals::AddCash;
-using VRTotals::AddOperation;
+using VRTotals::Batch;
 
 constexpr qint64 kRawPerUnit = 10000;
 
@@ -106,9 +105,9 @@ Currency Count(qint64 n) {
 }
 
 // A count and a sum kept side by side.
-void AddCountSum(VRStore& s, int reg, Currency sum) {
-    AddCash(s, reg, Count(1));
-    AddCash(s, reg + 1, sum);
+void AddCountSum(Batch& b, int reg, Currency sum) {
+    b.AddCash(reg, Count(1));
+    b.AddCash(reg + 1, sum);
 }
 
 int DeptIndex(const Entry& e, int kind) {
@@ -134,79 +133,82 @@ Currency Drawer(VRStore& s) {
 }
 
 void AddEntryToReceiptRegisters(VRStore& s, int k, const Entry& e) {
-    AddCash(s, Cash::ReceiptSum + k, e.Signed());
+    Batch b;
+    b.AddCash(Cash::ReceiptSum + k, e.Signed());
     switch (e.kind) {
     case EntryKind::Item:
-        AddCash(s, Cash::DeptInReceipt + DeptIndex(e, k), e.sum);
-        AddOperation(s, Ops::DeptInReceipt + DeptIndex(e, k), 1);
-        AddOperation(s, Ops::PositionsInReceipt + k, 1);
+        b.AddCash(Cash::DeptInReceipt + DeptIndex(e, k), e.sum);
+        b.AddOperation(Ops::DeptInReceipt + DeptIndex(e, k), 1);
+        b.AddOperation(Ops::PositionsInReceipt + k, 1);
         break;
     case EntryKind::Storno:
-        AddCash(s, Cash::DeptInReceipt + DeptIndex(e, k), Currency{} - e.sum);
-        AddCash(s, Cash::StornoInReceipt + k, e.sum);
-        AddOperation(s, Ops::StornoInReceipt + k, 1);
+        b.AddCash(Cash::DeptInReceipt + DeptIndex(e, k), Currency{} - e.sum);
+        b.AddCash(Cash::StornoInReceipt + k, e.sum);
+        b.AddOperation(Ops::StornoInReceipt + k, 1);
         break;
     case EntryKind::Discount:
     case EntryKind::StornoDiscount:
-        AddCash(s, Cash::DiscountsInReceipt + k, Currency{} - e.Signed());
-        AddOperation(s, Ops::DiscountsInReceipt + k, e.kind == EntryKind::Discount ? 1 : -1);
+        b.AddCash(Cash::DiscountsInReceipt + k, Currency{} - e.Signed());
+        b.AddOperation(Ops::DiscountsInReceipt + k, e.kind == EntryKind::Discount ? 1 : -1);
         break;
     case EntryKind::Charge:
     case EntryKind::StornoCharge:
-        AddCash(s, Cash::ChargesInReceipt + k, e.Signed());
-        AddOperation(s, Ops::ChargesInReceipt + k, e.kind == EntryKind::Charge ? 1 : -1);
+        b.AddCash(Cash::ChargesInReceipt + k, e.Signed());
+        b.AddOperation(Ops::ChargesInReceipt + k, e.kind == EntryKind::Charge ? 1 : -1);
         break;
     }
+    b.Apply(s);
 }
 
 void AddCloseToTotals(VRStore& s, const Receipt& r, const CloseResult& res) {
+    Batch b;
     const int k = r.kind;
     for (const Entry& e : r.entries) {
         switch (e.kind) {
         case EntryKind::Item:
-            AddCash(s, Cash::DeptInShift + DeptIndex(e, k), e.sum);
-            AddOperation(s, Ops::DeptInShift + DeptIndex(e, k), 1);
-            AddOperation(s, Ops::PositionsInShift + k, 1);
+            b.AddCash(Cash::DeptInShift + DeptIndex(e, k), e.sum);
+            b.AddOperation(Ops::DeptInShift + DeptIndex(e, k), 1);
+            b.AddOperation(Ops::PositionsInShift + k, 1);
             if (e.paymentItemSign >= 1 && e.paymentItemSign <= kSubjectRegs) {
                 const int i = 4 * (e.paymentItemSign - 1) + k;
-                AddCash(s, Ex::SubjectsInShift + i, e.sum);
-                AddCash(s, Ex::SubjectsOfFn + i, e.sum);
+                b.AddCash(Ex::SubjectsInShift + i, e.sum);
+                b.AddCash(Ex::SubjectsOfFn + i, e.sum);
             }
             break;
         case EntryKind::Storno:
-            AddCash(s, Cash::DeptInShift + DeptIndex(e, k), Currency{} - e.sum);
-            AddCash(s, Cash::StornoInShift + k, e.sum);
-            AddOperation(s, Ops::StornoInShift + k, 1);
-            AddCountSum(s, Ex::StornoInShift, e.sum);
-            AddCountSum(s, Ex::StornoOfFn, e.sum);
+            b.AddCash(Cash::DeptInShift + DeptIndex(e, k), Currency{} - e.sum);
+            b.AddCash(Cash::StornoInShift + k, e.sum);
+            b.AddOperation(Ops::StornoInShift + k, 1);
+            AddCountSum(b, Ex::StornoInShift, e.sum);
+            AddCountSum(b, Ex::StornoOfFn, e.sum);
             break;
         case EntryKind::Discount:
         case EntryKind::StornoDiscount:
-            AddCash(s, Cash::DiscountsInShift + k, Currency{} - e.Signed());
-            AddOperation(s, Ops::DiscountsInShift + k, e.kind == EntryKind::Discount ? 1 : -1);
+            b.AddCash(Cash::DiscountsInShift + k, Currency{} - e.Signed());
+            b.AddOperation(Ops::DiscountsInShift + k, e.kind == EntryKind::Discount ? 1 : -1);
             break;
         case EntryKind::Charge:
         case EntryKind::StornoCharge:
-            AddCash(s, Cash::ChargesInShift + k, e.Signed());
-            AddOperation(s, Ops::ChargesInShift + k, e.kind == EntryKind::Charge ? 1 : -1);
+            b.AddCash(Cash::ChargesInShift + k, e.Signed());
+            b.AddOperation(Ops::ChargesInShift + k, e.kind == EntryKind::Charge ? 1 : -1);
             break;
         }
     }
     if (res.receiptDiscount.raw) {
-        AddCash(s, Cash::DiscountsInShift + k, res.receiptDiscount);
-        AddOperation(s, Ops::DiscountsInShift + k, 1);
+        b.AddCash(Cash::DiscountsInShift + k, res.receiptDiscount);
+        b.AddOperation(Ops::DiscountsInShift + k, 1);
     }
     if (res.receiptCharge.raw) {
-        AddCash(s, Cash::ChargesInShift + k, res.receiptCharge);
-        AddOperation(s, Ops::ChargesInShift + k, 1);
+        b.AddCash(Cash::ChargesInShift + k, res.receiptCharge);
+        b.AddOperation(Ops::ChargesInShift + k, 1);
     }
     // Payments by type; the cash net of the change.
     for (int i = 0; i < kPaymentCount; ++i) {
         const Currency p = i == 0 ? res.payments[0] - res.change : res.payments[size_t(i)];
         if (p.raw == 0)
             continue;
-        AddCash(s, Cash::PaymentsInShift + 4 * i + k, p);
-        AddOperation(s, Ops::PaymentsInShift + i, 1);
+        b.AddCash(Cash::PaymentsInShift + 4 * i + k, p);
+        b.AddOperation(Ops::PaymentsInShift + i, 1);
     }
     // Turnover and tax by rate (the rates with registers).
     const int block =
@@ -216,66 +218,71 @@ void AddCloseToTotals(VRStore& s, const Receipt& r, const CloseResult& res) {
         if (turnover.raw == 0 && tax.raw == 0)
             continue;
         const int i = 4 * rate + k;
-        AddCash(s, Cash::TaxInShift + i, tax);
-        AddOperation(s, Ops::TaxesInShift + rate, 1);
-        AddCash(s, Ex::TurnoverInShift + i, turnover);
-        AddCash(s, Ex::TaxInShift + i, tax);
-        AddCash(s, Ex::TurnoverOfFn + i, turnover);
-        AddCash(s, Ex::TaxOfFn + i, tax);
-        AddCash(s, block + ColTaxes + rate, tax);
+        b.AddCash(Cash::TaxInShift + i, tax);
+        b.AddOperation(Ops::TaxesInShift + rate, 1);
+        b.AddCash(Ex::TurnoverInShift + i, turnover);
+        b.AddCash(Ex::TaxInShift + i, tax);
+        b.AddCash(Ex::TurnoverOfFn + i, turnover);
+        b.AddCash(Ex::TaxOfFn + i, tax);
+        b.AddCash(block + ColTaxes + rate, tax);
     }
     for (int f = 0; f < FormCount; ++f) {
         const Currency sum = res.forms[size_t(f)];
         if (sum.raw == 0)
             continue;
-        AddCash(s, Ex::FormsInShift + 4 * f + k, sum);
-        AddCash(s, f < kFormsWithFnRegs ? Ex::FormsOfFn + 4 * f + k : int(Ex::CounterOfFn), sum);
-        AddCash(s, block + ColForms + f, sum);
+        b.AddCash(Ex::FormsInShift + 4 * f + k, sum);
+        b.AddCash(f < kFormsWithFnRegs ? Ex::FormsOfFn + 4 * f + k : int(Ex::CounterOfFn), sum);
+        b.AddCash(block + ColForms + f, sum);
     }
-    AddCash(s, block + ColTotal, res.sum);
-    AddCash(s, block + ColCount, Count(1));
-    AddCash(s, Cash::NonClearable + k, res.sum);
-    AddCash(s, Cash::ShiftSum + k, res.sum);
+    b.AddCash(block + ColTotal, res.sum);
+    b.AddCash(block + ColCount, Count(1));
+    b.AddCash(Cash::NonClearable + k, res.sum);
+    b.AddCash(Cash::ShiftSum + k, res.sum);
     if (res.change.raw)
-        AddCash(s, Cash::ChangeInShift, res.change);
+        b.AddCash(Cash::ChangeInShift, res.change);
     // The drawer takes the cash of sales and returns of buys, gives that of
     // buys and returns of sales.
     const Currency cash = res.forms[FormCash];
-    AddCash(s, Cash::Drawer, k == Sale || k == ReturnBuy ? cash : Currency{} - cash);
-    AddOperation(s, Ops::ReceiptsInShift + k, 1);
-    AddOperation(s, Ops::Receipts + k, 1);
-    AddOperation(s, Ops::ReceiptsOfFn, 1);
+    b.AddCash(Cash::Drawer, k == Sale || k == ReturnBuy ? cash : Currency{} - cash);
+    b.AddOperation(Ops::ReceiptsInShift + k, 1);
+    b.AddOperation(Ops::Receipts + k, 1);
+    b.AddOperation(Ops::ReceiptsOfFn, 1);
     if (r.correction) {
-        AddCash(s, Ex::CorrectionsInShift, Count(1));
-        AddCountSum(s, Ex::CorrectionsOfFn, res.sum);
-        AddOperation(s, Ops::CorrectionsInShift + k, 1);
-        AddOperation(s, Ops::Corrections + k, 1);
+        b.AddCash(Ex::CorrectionsInShift, Count(1));
+        AddCountSum(b, Ex::CorrectionsOfFn, res.sum);
+        b.AddOperation(Ops::CorrectionsInShift + k, 1);
+        b.AddOperation(Ops::Corrections + k, 1);
     } else {
-        AddCash(s, Ex::ReceiptsInShift, Count(1));
+        b.AddCash(Ex::ReceiptsInShift, Count(1));
     }
     if (k == ReturnSale || k == ReturnBuy)
-        AddCountSum(s, Ex::ReturnsOfFn, res.sum);
+        AddCountSum(b, Ex::ReturnsOfFn, res.sum);
     if (HasAgentTag(r))
-        AddCountSum(s, Ex::AgentsOfFn, res.sum);
+        AddCountSum(b, Ex::AgentsOfFn, res.sum);
+    b.Apply(s);
     VRTotals::ClearReceipt(s);
 }
 
 void AddCancelToTotals(VRStore& s, const Receipt& r) {
+    Batch b;
     const Currency total = r.Total();
-    AddOperation(s, Ops::CancelledInShift + r.kind, 1);
-    AddOperation(s, Ops::Cancelled, 1);
-    AddCountSum(s, Ex::CancelledInShift, total);
-    AddCountSum(s, Ex::CancelledOfFn, total);
+    b.AddOperation(Ops::CancelledInShift + r.kind, 1);
+    b.AddOperation(Ops::Cancelled, 1);
+    AddCountSum(b, Ex::CancelledInShift, total);
+    AddCountSum(b, Ex::CancelledOfFn, total);
+    b.Apply(s);
     VRTotals::ClearReceipt(s);
 }
 
 void AddCashMove(VRStore& s, Currency amount, bool in) {
-    AddCash(s, in ? Cash::CashInShift : Cash::CashOutShift, amount);
-    AddCash(s, Cash::Drawer, in ? amount : Currency{} - amount);
-    AddOperation(s, in ? Ops::CashIns : Ops::CashOuts, 1);
-    AddOperation(s, in ? Ops::CashInsTotal : Ops::CashOutsTotal, 1);
-    AddCountSum(s, in ? Ex::CashInsInShift : Ex::CashOutsInShift, amount);
-    AddCountSum(s, in ? Ex::CashInsOfFn : Ex::CashOutsOfFn, amount);
+    Batch b;
+    b.AddCash(in ? Cash::CashInShift : Cash::CashOutShift, amount);
+    b.AddCash(Cash::Drawer, in ? amount : Currency{} - amount);
+    b.AddOperation(in ? Ops::CashIns : Ops::CashOuts, 1);
+    b.AddOperation(in ? Ops::CashInsTotal : Ops::CashOutsTotal, 1);
+    AddCountSum(b, in ? Ex::CashInsInShift : Ex::CashOutsInShift, amount);
+    AddCountSum(b, in ? Ex::CashInsOfFn : Ex::CashOutsOfFn, amount);
+    b.Apply(s);
 }
 
 } // namespace VRReceipt

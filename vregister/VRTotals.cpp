@@ -11,6 +11,8 @@
 #include "vregister/VRHandlers.h"
 #include "vregister/VRModelProfile.h"
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -183,6 +185,72 @@ void AddOperation(VRStore& s, int reg, qint64 count) {
         return;
     }
     SetValue(s, KindOperation, reg, Wrap(Value(s, KindOperation, reg) + Wrap(count, kHalf), kHalf));
+}
+
+void Batch::AddCash(int reg, Currency amount) {
+    if (!IsCashReg(reg) && !IsCashRegEx(reg))
+        throw std::out_of_range("cash register out of range");
+    FOps.push_back({true, reg, amount.raw});
+}
+
+void Batch::AddOperation(int reg, qint64 count) {
+    if (!IsOperationReg(reg))
+        throw std::out_of_range("operation register out of range");
+    FOps.push_back({false, reg, count});
+}
+
+void Batch::Apply(VRStore& s) {
+    if (FOps.empty())
+        return;
+    // The registers by (kind, number): their values before and after.
+    struct Values {
+        qint64 before = 0, after = 0;
+    };
+    std::map<std::pair<int, int>, Values> regs;
+    std::vector<std::pair<int, int>> pairs;
+    for (const Op& op : FOps) {
+        if (op.cash) {
+            regs[{KindCash, op.reg}];
+            continue;
+        }
+        if (pairs.empty())
+            pairs = Pairs(CapFN(s));
+        regs[{KindOperation, op.reg}];
+        for (const auto& [low, high] : pairs)
+            if (op.reg == low || op.reg == high) {
+                regs[{KindOperation, low}];
+                regs[{KindOperation, high}];
+            }
+    }
+    for (auto& [key, v] : regs)
+        v.before = v.after = Value(s, Kind(key.first), key.second);
+    auto value = [&regs](Kind kind, int reg) -> qint64& { return regs[{kind, reg}].after; };
+    // As AddCash and AddOperation compute, one after another.
+    for (const Op& op : FOps) {
+        if (op.cash) {
+            qint64& v = value(KindCash, op.reg);
+            if (__builtin_add_overflow(v, op.amount, &v))
+                throw std::overflow_error("cash register overflow");
+            continue;
+        }
+        const auto pair = std::find_if(pairs.begin(), pairs.end(), [&op](const auto& p) {
+            return op.reg == p.first || op.reg == p.second;
+        });
+        if (pair != pairs.end()) {
+            qint64& low = value(KindOperation, pair->first);
+            qint64& high = value(KindOperation, pair->second);
+            const qint64 total =
+                Wrap(qint64(quint32(low + high * kHalf)) + Wrap(op.amount, kWord), kWord);
+            low = total % kHalf;
+            high = total / kHalf;
+        } else {
+            qint64& v = value(KindOperation, op.reg);
+            v = Wrap(v + Wrap(op.amount, kHalf), kHalf);
+        }
+    }
+    for (const auto& [key, v] : regs)
+        if (v.after != v.before)
+            SetValue(s, Kind(key.first), key.second, v.after);
 }
 
 void Clear(VRStore& s) {

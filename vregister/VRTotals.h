@@ -53,6 +53,26 @@ void AddOperation(VRStore& s, int reg, qint64 count);
 // The 32-bit counter of the pair whose low half is `lowReg`.
 quint32 Counter32(VRStore& s, int lowReg);
 
+// Many additions at once, as AddCash and AddOperation make them one by one
+// and in the same order, with the same checks: a register out of range
+// throws std::out_of_range when added, an overflow throws in Apply before
+// anything is written. Apply reads each register once and writes those that
+// changed: a receipt's close adds to some fifty, several of them twice.
+class Batch {
+public:
+    void AddCash(int reg, Currency amount);
+    void AddOperation(int reg, qint64 count);
+    void Apply(VRStore& s);
+
+private:
+    struct Op {
+        bool cash;
+        int reg;
+        qint64 amount;
+    };
+    std::vector<Op> FOps;
+};
+
 // Every cash and operation register back to zero (a technological reset).
 void Clear(VRStore& s);
 // The registers of the shift (named "в смене" / "за смену") back to zero: the
