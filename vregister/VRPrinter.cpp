@@ -9,6 +9,8 @@
 #include "vregister/VRState.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -54,6 +56,25 @@ void Append(VRStore& s, const QDateTime& now, const char* kind, const QString& t
     const qint64 id = s.Scalar("SELECT last_insert_rowid()")->toLongLong();
     if (id % 1000 == 0 && id > kTapeKeep)
         s.Exec("DELETE FROM tape WHERE id <= ?1", {id - kTapeKeep});
+}
+
+// Lines of text, one record each, in one statement: a receipt prints dozens.
+void AppendLines(VRStore& s, const QDateTime& now, const QStringList& lines, int font, bool wide,
+                 VRPrinter::Station st) {
+    if (lines.isEmpty())
+        return;
+    s.Exec("INSERT INTO tape (kind, text, font, wide, arg, receipt, journal, time) "
+           "SELECT ?1, value, ?3, ?4, 0, ?5, ?6, ?7 FROM json_each(?2) ORDER BY key",
+           {QString::fromLatin1(VRPrinter::kLine),
+            QString::fromUtf8(
+                QJsonDocument(QJsonArray::fromStringList(lines)).toJson(QJsonDocument::Compact)),
+            font, wide, st.receipt, st.journal, now.toSecsSinceEpoch()});
+    // As Append after each record: the first multiple of a thousand among the
+    // new ids past the roll's length trims it.
+    const qint64 last = s.Scalar("SELECT last_insert_rowid()")->toLongLong();
+    const qint64 trim = last - last % 1000;
+    if (trim > last - lines.size() && trim > kTapeKeep)
+        s.Exec("DELETE FROM tape WHERE id <= ?1", {trim - kTapeKeep});
 }
 
 VRPrinter::Station StationOf(VRContext& c) {
@@ -248,14 +269,16 @@ int PrintText(VRStore& s, const QDateTime& now, const QString& text, int font, S
         return code;
     const int width = qMax(1, wide ? m->CharsPerLine() / 2 : m->CharsPerLine());
     static const QRegularExpression kBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList records;
     for (const QString& line : text.split(kBreak)) {
         if (!wrap || line.size() <= width) {
-            Append(s, now, kLine, line.left(width), font, wide, 0, st);
+            records << line.left(width);
             continue;
         }
         for (qsizetype at = 0; at < line.size(); at += width)
-            Append(s, now, kLine, line.mid(at, width), font, wide, 0, st);
+            records << line.mid(at, width);
     }
+    AppendLines(s, now, records, font, wide, st);
     return 0;
 }
 
