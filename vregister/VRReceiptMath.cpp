@@ -379,13 +379,68 @@ Receipt Receipt::FromJson(const QJsonObject& o) {
     return r;
 }
 
+namespace {
+
+// The receipt last read or written and its text: each item reads what the
+// one before it wrote. Keyed by the whole text, it holds nothing that another
+// process could have changed: a different text is parsed anew.
+struct KnownReceipt {
+    QString text;
+    Receipt receipt;
+};
+thread_local KnownReceipt tKnown;
+
+// Whether the receipt reads back from its text exactly as it is, once the
+// tags' whole numbers are made the type that reading gives them: texts that
+// are valid UTF-16, tag values that are texts, whole numbers or flags.
+bool ReadsBackAsIs(std::vector<Tag>& tags) {
+    for (Tag& t : tags) {
+        switch (t.value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+            t.value = t.value.toLongLong();
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            break;
+        case QMetaType::QString:
+            if (!t.value.toString().isValidUtf16())
+                return false;
+            break;
+        default:
+            return false;
+        }
+        if (!ReadsBackAsIs(t.members))
+            return false;
+    }
+    return true;
+}
+
+bool ReadsBackAsIs(Receipt& r) {
+    for (Entry& e : r.entries)
+        if (!e.name.isValidUtf16() || !e.numerator.isValidUtf16() ||
+            !e.denominator.isValidUtf16() || !ReadsBackAsIs(e.tags))
+            return false;
+    return ReadsBackAsIs(r.tags);
+}
+
+} // namespace
+
 Receipt Load(VRStore& s) {
     const QString text = s.GetStr(VRState::Key::kReceipt);
-    return text.isEmpty() ? Receipt{} : Receipt::FromJson(ParseObject(text));
+    if (text.isEmpty())
+        return Receipt{};
+    if (text != tKnown.text)
+        tKnown = {text, Receipt::FromJson(ParseObject(text))};
+    return tKnown.receipt;
 }
 
 void Save(VRStore& s, const Receipt& r) {
-    s.Set(VRState::Key::kReceipt, r.open ? r.ToJson() : QString());
+    const QString text = r.open ? r.ToJson() : QString();
+    Receipt known = r;
+    if (r.open && ReadsBackAsIs(known))
+        tKnown = {text, std::move(known)};
+    s.Set(VRState::Key::kReceipt, text);
     // The status requests read the open document from these.
     s.Set(VRState::Key::kDocumentOpen, r.open ? 1 : 0);
     s.Set(VRState::Key::kDocumentType, r.open ? r.kind : 0);
