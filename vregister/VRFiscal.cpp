@@ -63,7 +63,9 @@ Currency Count(qint64 n) {
 }
 
 qint64 CountDocs(VRStore& s, const char* where, const std::vector<QVariant>& args = {}) {
-    QByteArray sql = "SELECT COUNT(*) FROM fn_documents WHERE fn = ?1 AND ";
+    // The index by type has every column a count asks for, in far fewer pages.
+    QByteArray sql =
+        "SELECT COUNT(*) FROM fn_documents INDEXED BY fn_documents_type WHERE fn = ?1 AND ";
     sql += where;
     std::vector<QVariant> all{VRFiscal::FnSerial(s)};
     all.insert(all.end(), args.begin(), args.end());
@@ -209,7 +211,9 @@ void Prepare(VRStore& s, const QDateTime& now) {
                "AND time <= ?2",
                {fn, now.toSecsSinceEpoch() - s.GetInt(Key::kFnConfirmDelay, 1)});
     if (s.GetInt(Key::kFnPhase) == FNLifePhase::Closed &&
-        !s.Scalar("SELECT 1 FROM fn_documents WHERE fn = ?1 AND confirmed = 0", {fn}))
+        !s.Scalar("SELECT 1 FROM fn_documents INDEXED BY fn_documents_unconfirmed "
+                  "WHERE fn = ?1 AND confirmed = 0",
+                  {fn}))
         s.Set(Key::kFnPhase, FNLifePhase::Transferred);
 }
 
@@ -255,9 +259,12 @@ void OutDateTime(VRContext& c, P date, P time, const QDateTime& t) {
     c.Out(time, QDateTime(QDate(1899, 12, 30), t.time()));
 }
 
-std::vector<DocRow> Docs(VRStore& s, const char* where, const std::vector<QVariant>& args) {
-    QByteArray sql = "SELECT number, type, time, sign, props, confirmed FROM fn_documents "
-                     "WHERE fn = ?1 AND ";
+std::vector<DocRow> Docs(VRStore& s, const char* where, const std::vector<QVariant>& args,
+                         const char* index) {
+    QByteArray sql = "SELECT number, type, time, sign, props, confirmed FROM fn_documents ";
+    if (index)
+        sql = sql + "INDEXED BY " + index + ' ';
+    sql += "WHERE fn = ?1 AND ";
     sql += where;
     sql += " ORDER BY number";
     std::vector<DocRow> out;
@@ -283,7 +290,8 @@ void OutProps(VRContext& c, const QVariantMap& props) {
 }
 
 std::vector<DocRow> Registrations(VRStore& s) {
-    return Docs(s, "type IN (?2, ?3)", {FNDocument::Registration, FNDocument::Reregistration});
+    return Docs(s, "type IN (?2, ?3)", {FNDocument::Registration, FNDocument::Reregistration},
+                "fn_documents_type");
 }
 
 int LifeState(VRStore& s) {

@@ -46,8 +46,10 @@ struct DocRow {
     bool confirmed = false;
 };
 
-// The documents of the storage in use matching `where` (?2... are args), by number.
-std::vector<DocRow> Docs(VRStore& s, const char* where, const std::vector<QVariant>& args);
+// The documents of the storage in use matching `where` (?2... are args), by
+// number; `index`, when given, is the index of fn_documents to find them by.
+std::vector<DocRow> Docs(VRStore& s, const char* where, const std::vector<QVariant>& args,
+                         const char* index = nullptr);
 std::vector<DocRow> Registrations(VRStore& s);
 // Every property the document keeps, answered by name.
 void OutProps(VRContext& c, const QVariantMap& props);

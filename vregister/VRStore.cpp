@@ -42,6 +42,11 @@ const char* const kMigrations[] = {
     "  type INTEGER NOT NULL, time INTEGER NOT NULL, sign INTEGER NOT NULL, "
     "  props TEXT NOT NULL, confirmed INTEGER NOT NULL DEFAULT 0, "
     "  PRIMARY KEY (fn, number)) WITHOUT ROWID;",
+    // 4 -> 5: the archive by document type, and its documents the operator has
+    // not confirmed: every receipt counts the one and confirms the other, which
+    // without them reads the whole archive
+    "CREATE INDEX fn_documents_type ON fn_documents (fn, type, number);"
+    "CREATE INDEX fn_documents_unconfirmed ON fn_documents (fn, time) WHERE confirmed = 0;",
 };
 static_assert(std::size(kMigrations) == VRStore::kSchemaVersion);
 
