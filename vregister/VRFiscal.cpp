@@ -4,6 +4,7 @@
 #include "vregister/VRFiscalPrivate.h"
 
 #include "driver/ResultCodes.h"
+#include "vregister/VRJson.h"
 #include "vregister/VRModelProfile.h"
 #include "vregister/VRTotals.h"
 
@@ -326,7 +327,7 @@ PreparedDocument PrepareDocument(VRStore& s, const QDateTime& now, int type,
     PreparedDocument d;
     d.type = type;
     d.number = int(s.GetInt(Key::kDocumentNumber)) + 1;
-    d.content = QJsonDocument::fromVariant(props).toJson(QJsonDocument::Compact);
+    d.content = VRJson::Compact(props);
     d.fiscalSign = FiscalSign(QByteArray::fromHex(s.GetStr(Key::kFnSecret).toLatin1()), type,
                               d.number, now.toSecsSinceEpoch(), d.content);
     return d;

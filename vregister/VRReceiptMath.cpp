@@ -5,6 +5,7 @@
 
 #include "driver/DeviceFacts.h"
 #include "driver/ResultCodes.h"
+#include "vregister/VRJson.h"
 #include "vregister/VRState.h"
 #include "vregister/VRStore.h"
 
@@ -35,116 +36,10 @@ bool TooLarge(Currency c) {
 }
 
 // --- the state as JSON -------------------------------------------------------
-// Each item rewrites the receipt, so it is written by hand, keys in the order
-// a QJsonObject keeps them (the text QJsonDocument would give), and read as a
-// JSON object.
+// Each item rewrites the receipt, so it is written by hand (VRJson.h), keys in
+// the order a QJsonObject keeps them, and read as a JSON object.
 
-class JsonWriter {
-public:
-    QString Text() const { return QString::fromUtf8(FOut); }
-
-    void Begin(char bracket) {
-        Separate();
-        FOut += bracket;
-        FFirst = true;
-    }
-    void End(char bracket) {
-        FOut += bracket;
-        FFirst = false;
-    }
-    void Key(const char* key) {
-        Separate();
-        FOut += '"';
-        FOut += key;
-        FOut += "\":";
-        FFirst = true; // the value follows without a comma
-    }
-    void Int(qint64 v) {
-        Separate();
-        FOut += QByteArray::number(v);
-    }
-    void Double(double v) {
-        Separate();
-        if (std::isfinite(v))
-            FOut += QByteArray::number(v, 'g', QLocale::FloatingPointShortest);
-        else
-            FOut += "null";
-    }
-    void Bool(bool v) {
-        Separate();
-        FOut += v ? "true" : "false";
-    }
-    void String(const QString& v) {
-        Separate();
-        FOut += '"';
-        for (const char ch : v.toUtf8()) {
-            const auto u = uchar(ch);
-            switch (u) {
-            case '"':
-                FOut += "\\\"";
-                break;
-            case '\\':
-                FOut += "\\\\";
-                break;
-            case '\b':
-                FOut += "\\b";
-                break;
-            case '\f':
-                FOut += "\\f";
-                break;
-            case '\n':
-                FOut += "\\n";
-                break;
-            case '\r':
-                FOut += "\\r";
-                break;
-            case '\t':
-                FOut += "\\t";
-                break;
-            default:
-                if (u < 0x20) {
-                    FOut += "\\u00";
-                    FOut += "0123456789abcdef"[u >> 4];
-                    FOut += "0123456789abcdef"[u & 0xf];
-                } else {
-                    FOut += ch;
-                }
-            }
-        }
-        FOut += '"';
-    }
-    // A tag's value: a number or a text; anything else as QJsonValue has it.
-    void Variant(const QVariant& v) {
-        switch (v.typeId()) {
-        case QMetaType::Bool:
-            return Bool(v.toBool());
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-            return Int(v.toLongLong());
-        case QMetaType::Double:
-            return Double(v.toDouble());
-        case QMetaType::QString:
-            return String(v.toString());
-        default: {
-            const QByteArray a = QJsonDocument(QJsonArray{QJsonValue::fromVariant(v)})
-                                     .toJson(QJsonDocument::Compact);
-            Separate();
-            FOut += a.mid(1, a.size() - 2);
-        }
-        }
-    }
-
-private:
-    void Separate() {
-        if (!FFirst)
-            FOut += ',';
-        FFirst = false;
-    }
-
-    QByteArray FOut;
-    bool FFirst = true;
-};
+using VRJson::JsonWriter;
 
 void WriteTag(JsonWriter& w, const Tag& t);
 
