@@ -335,15 +335,18 @@ void Save(VRStore& s, const Receipt& r) {
     Receipt known = r;
     if (r.open && ReadsBackAsIs(known))
         tKnown = {text, std::move(known)};
-    s.Set(VRState::Key::kReceipt, text);
-    // The status requests read the open document from these.
-    s.Set(VRState::Key::kDocumentOpen, r.open ? 1 : 0);
-    s.Set(VRState::Key::kDocumentType, r.open ? r.kind : 0);
-    s.Set(VRState::Key::kDocumentOperations, r.open ? int(r.entries.size()) : 0);
-    // The fiscal storage has the receipt begun while it is open.
+    // The status requests read the open document from the keys after the
+    // receipt; the fiscal storage has the receipt begun while it is open.
     namespace Doc = Ledgra::FNOpenDocument;
+    std::vector<std::pair<QString, QVariant>> values{
+        {VRState::Key::kReceipt, text},
+        {VRState::Key::kDocumentOpen, r.open ? 1 : 0},
+        {VRState::Key::kDocumentType, r.open ? r.kind : 0},
+        {VRState::Key::kDocumentOperations, r.open ? int(r.entries.size()) : 0}};
     if (r.open)
-        s.Set(VRState::Key::kFnPending, r.correction ? Doc::CorrectionReceipt : Doc::Receipt);
+        values.emplace_back(VRState::Key::kFnPending,
+                            r.correction ? Doc::CorrectionReceipt : Doc::Receipt);
+    s.Set(values);
 }
 
 std::optional<Tag> LoadStructure(VRStore& s) {

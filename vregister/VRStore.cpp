@@ -266,6 +266,24 @@ void VRStore::Set(const QString& key, const QVariant& value) {
          {key, value});
 }
 
+void VRStore::Set(const std::vector<std::pair<QString, QVariant>>& values) {
+    if (values.empty())
+        return;
+    QByteArray sql = "INSERT INTO state (key, value) VALUES ";
+    std::vector<QVariant> args;
+    args.reserve(values.size() * 2);
+    for (const auto& [key, value] : values) {
+        if (!args.empty())
+            sql += ", ";
+        sql += "(?" + QByteArray::number(args.size() + 1) + ", ?" +
+               QByteArray::number(args.size() + 2) + ')';
+        args.push_back(key);
+        args.push_back(value);
+    }
+    sql += " ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+    Exec(sql.constData(), args);
+}
+
 VRStore::Transaction::Transaction(VRStore& s) : FStore(s) {
     FStore.Exec("BEGIN IMMEDIATE");
 }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -57,6 +58,8 @@ public:
     qint64 GetInt(const QString& key, qint64 def = 0);
     QString GetStr(const QString& key, const QString& def = {});
     void Set(const QString& key, const QVariant& value);
+    // Several keys in one statement, as Set one after another.
+    void Set(const std::vector<std::pair<QString, QVariant>>& values);
 
     // BEGIN IMMEDIATE ... COMMIT; rolls back when left by an exception or
     // without Commit().
