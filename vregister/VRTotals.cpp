@@ -56,6 +56,14 @@ qint64 Wrap(qint64 v, qint64 modulus) {
     return v < 0 ? v + modulus : v;
 }
 
+bool MayPairUp(int reg) {
+    for (const bool capFN : {false, true})
+        for (const auto& [low, high] : VRTotals::Pairs(capFN))
+            if (reg == low || reg == high)
+                return true;
+    return false;
+}
+
 bool CapFN(VRStore& s) {
     return VRProfile::Current(s).capFN;
 }
@@ -213,7 +221,9 @@ void Batch::Apply(VRStore& s) {
             regs[{KindCash, op.reg}];
             continue;
         }
-        if (pairs.empty())
+        // Which registers pair up depends on the model: asked only for a
+        // register that pairs up in some model.
+        if (pairs.empty() && MayPairUp(op.reg))
             pairs = Pairs(CapFN(s));
         regs[{KindOperation, op.reg}];
         for (const auto& [low, high] : pairs)
