@@ -5,12 +5,11 @@
 #include "driver/ResultCodes.h"
 #include "vregister/VRFontFile.h"
 #include "vregister/VRHandlers.h"
+#include "vregister/VRJson.h"
 #include "vregister/VRModelProfile.h"
 #include "vregister/VRState.h"
 
 #include <QCryptographicHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -58,6 +57,16 @@ void Append(VRStore& s, const QDateTime& now, const char* kind, const QString& t
         s.Exec("DELETE FROM tape WHERE id <= ?1", {id - kTapeKeep});
 }
 
+// The lines as a JSON array for json_each.
+QString Texts(const QStringList& lines) {
+    VRJson::JsonWriter w;
+    w.Begin('[');
+    for (const QString& line : lines)
+        w.String(line);
+    w.End(']');
+    return w.Text();
+}
+
 // Lines of text, one record each, in one statement: a receipt prints dozens.
 void AppendLines(VRStore& s, const QDateTime& now, const QStringList& lines, int font, bool wide,
                  VRPrinter::Station st) {
@@ -65,10 +74,8 @@ void AppendLines(VRStore& s, const QDateTime& now, const QStringList& lines, int
         return;
     s.Exec("INSERT INTO tape (kind, text, font, wide, arg, receipt, journal, time) "
            "SELECT ?1, value, ?3, ?4, 0, ?5, ?6, ?7 FROM json_each(?2) ORDER BY key",
-           {QString::fromLatin1(VRPrinter::kLine),
-            QString::fromUtf8(
-                QJsonDocument(QJsonArray::fromStringList(lines)).toJson(QJsonDocument::Compact)),
-            font, wide, st.receipt, st.journal, now.toSecsSinceEpoch()});
+           {QString::fromLatin1(VRPrinter::kLine), Texts(lines), font, wide, st.receipt, st.journal,
+            now.toSecsSinceEpoch()});
     // As Append after each record: the first multiple of a thousand among the
     // new ids past the roll's length trims it.
     const qint64 last = s.Scalar("SELECT last_insert_rowid()")->toLongLong();
