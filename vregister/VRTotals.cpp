@@ -56,6 +56,58 @@ qint64 Wrap(qint64 v, qint64 modulus) {
     return v < 0 ? v + modulus : v;
 }
 
+// A register by (kind, number), and its value before and after a batch.
+using RegKey = std::pair<int, int>;
+struct RegValues {
+    qint64 before = 0, after = 0;
+};
+// Statements of a batch take this many registers each at most.
+constexpr size_t kRegsPerStatement = 100;
+
+// The values of the registers, in one statement for up to a hundred of them:
+// the lookups joined by UNION ALL, which needs no temporary table.
+void ReadValues(VRStore& s, std::map<RegKey, RegValues>& regs) {
+    auto it = regs.begin();
+    while (it != regs.end()) {
+        QByteArray sql;
+        std::vector<QVariant> args;
+        for (size_t n = 0; it != regs.end() && n < kRegsPerStatement; ++it, ++n) {
+            if (n > 0)
+                sql += " UNION ALL ";
+            sql += "SELECT kind, reg, value FROM totals WHERE kind = ?" +
+                   QByteArray::number(args.size() + 1) + " AND reg = ?" +
+                   QByteArray::number(args.size() + 2);
+            args.emplace_back(it->first.first);
+            args.emplace_back(it->first.second);
+        }
+        for (const auto& r : s.Query(sql.constData(), args)) {
+            RegValues& v = regs[{int(r[0].toLongLong()), int(r[1].toLongLong())}];
+            v.before = v.after = r[2].toLongLong();
+        }
+    }
+}
+
+// New values of registers, none of them zero, in one statement for up to a
+// hundred of them.
+void WriteValues(VRStore& s, const std::vector<std::pair<RegKey, qint64>>& values) {
+    for (size_t from = 0; from < values.size(); from += kRegsPerStatement) {
+        QByteArray sql = "INSERT INTO totals (kind, reg, value) VALUES ";
+        std::vector<QVariant> args;
+        for (size_t i = from; i < values.size() && i < from + kRegsPerStatement; ++i) {
+            if (i > from)
+                sql += ", ";
+            sql += "(?" + QByteArray::number(args.size() + 1) + ", ?" +
+                   QByteArray::number(args.size() + 2) + ", ?" +
+                   QByteArray::number(args.size() + 3) + ')';
+            args.emplace_back(values[i].first.first);
+            args.emplace_back(values[i].first.second);
+            args.emplace_back(values[i].second);
+        }
+        sql += " ON CONFLICT(kind, reg) DO UPDATE SET value = excluded.value";
+        s.Exec(sql.constData(), args);
+    }
+}
+
 bool MayPairUp(int reg) {
     for (const bool capFN : {false, true})
         for (const auto& [low, high] : VRTotals::Pairs(capFN))
@@ -211,10 +263,7 @@ void Batch::Apply(VRStore& s) {
     if (FOps.empty())
         return;
     // The registers by (kind, number): their values before and after.
-    struct Values {
-        qint64 before = 0, after = 0;
-    };
-    std::map<std::pair<int, int>, Values> regs;
+    std::map<RegKey, RegValues> regs;
     std::vector<std::pair<int, int>> pairs;
     for (const Op& op : FOps) {
         if (op.cash) {
@@ -232,8 +281,7 @@ void Batch::Apply(VRStore& s) {
                 regs[{KindOperation, high}];
             }
     }
-    for (auto& [key, v] : regs)
-        v.before = v.after = Value(s, Kind(key.first), key.second);
+    ReadValues(s, regs);
     auto value = [&regs](Kind kind, int reg) -> qint64& { return regs[{kind, reg}].after; };
     // As AddCash and AddOperation compute, one after another.
     for (const Op& op : FOps) {
@@ -258,9 +306,16 @@ void Batch::Apply(VRStore& s) {
             v = Wrap(v + Wrap(op.amount, kHalf), kHalf);
         }
     }
-    for (const auto& [key, v] : regs)
-        if (v.after != v.before)
-            SetValue(s, Kind(key.first), key.second, v.after);
+    std::vector<std::pair<RegKey, qint64>> changed;
+    for (const auto& [key, v] : regs) {
+        if (v.after == v.before)
+            continue;
+        if (v.after == 0)
+            SetValue(s, Kind(key.first), key.second, 0);
+        else
+            changed.emplace_back(key, v.after);
+    }
+    WriteValues(s, changed);
 }
 
 void Clear(VRStore& s) {
