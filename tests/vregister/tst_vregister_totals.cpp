@@ -4,6 +4,7 @@
 #include "driver/TLedgra.h"
 #include "ledgra/LedgraComponent.h"
 #include "tests/support/TestDataDir.h"
+#include "vregister/VRState.h"
 #include "vregister/VRStore.h"
 #include "vregister/VRTotals.h"
 #include "vregister/VirtualRegister.h"
@@ -55,6 +56,9 @@ private Q_SLOTS:
     void cashValuesPersist();
     void pairs_data();
     void pairs();
+    void batchAsOneByOne_data();
+    void batchAsOneByOne();
+    void batchOverflowWritesNothing();
     void wares();
     void wareRefusals_data();
     void wareRefusals();
@@ -216,6 +220,90 @@ void TestVRegisterTotals::pairs() {
         QCOMPARE(VRTotals::Counter32(s, lows[0]), 0xFFFFFFFFu);
     });
     QCOMPARE(b.OperationReg(lows[0] + 1), 65535);
+}
+
+namespace {
+
+// Additions of a batch: a cash register (true) or an operation register.
+struct Addition {
+    bool cash;
+    int reg;
+    qint64 amount;
+};
+
+QString TotalsOf(VRStore& s) {
+    QStringList rows;
+    for (const auto& r : s.Query("SELECT kind, reg, value FROM totals ORDER BY kind, reg"))
+        rows << QStringLiteral("%1/%2=%3")
+                    .arg(r[0].toInt())
+                    .arg(r[1].toInt())
+                    .arg(r[2].toLongLong());
+    return rows.join(QLatin1Char(' '));
+}
+
+// A store of the given profile with a few registers set, in a file of `dir`.
+std::unique_ptr<VRStore> StoreWith(const QTemporaryDir& dir, const char* name,
+                                   const QString& profile) {
+    auto s = std::make_unique<VRStore>(dir.filePath(QLatin1String(name)));
+    s->Set(VRState::Key::kProfile, profile);
+    VRTotals::AddCash(*s, 241, Money("10"));
+    VRTotals::AddOperation(*s, 196, 65535);
+    VRTotals::AddOperation(*s, 144, 7);
+    return s;
+}
+
+} // namespace
+
+void TestVRegisterTotals::batchAsOneByOne_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("with a fiscal storage") << "default";
+    QTest::newRow("without one") << "no-fn";
+}
+
+// A batch ends where the same additions one by one end: repeated registers,
+// a register back to zero, 16-bit wraps and both halves of 32-bit pairs.
+void TestVRegisterTotals::batchAsOneByOne() {
+    QFETCH(QString, profile);
+    const Addition additions[] = {
+        {true, 241, -100000},    {true, 251, 5},      {true, 251, -5},
+        {true, 4300, 123456789}, {true, 241, 7},      {false, 196, 1},
+        {false, 197, 65536 + 3}, {false, 195, -1},    {false, 144, 65536 * 2 - 8},
+        {false, 0, -1},          {false, 185, 65535}, {false, 186, 2},
+        {false, 185, 2},         {true, 4490, 1},     {false, 198, 70000},
+    };
+    QTemporaryDir dir;
+    auto one = StoreWith(dir, "one.db", profile);
+    auto batch = StoreWith(dir, "batch.db", profile);
+    VRTotals::Batch b;
+    for (const Addition& a : additions) {
+        if (a.cash) {
+            VRTotals::AddCash(*one, a.reg, Currency::FromRaw(a.amount));
+            b.AddCash(a.reg, Currency::FromRaw(a.amount));
+        } else {
+            VRTotals::AddOperation(*one, a.reg, a.amount);
+            b.AddOperation(a.reg, a.amount);
+        }
+    }
+    b.Apply(*batch);
+    QCOMPARE(TotalsOf(*batch), TotalsOf(*one));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, b.AddCash(256, Money("1")));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, b.AddOperation(256, 1));
+}
+
+// A register past its range refuses the whole batch before anything is written.
+void TestVRegisterTotals::batchOverflowWritesNothing() {
+    QTemporaryDir dir;
+    auto s = StoreWith(dir, "overflow.db", QStringLiteral("default"));
+    VRTotals::SetCash(*s, 4300, Currency::FromRaw(std::numeric_limits<qint64>::max() - 1));
+    const QString before = TotalsOf(*s);
+    VRTotals::Batch b;
+    b.AddCash(241, Money("1"));
+    b.AddOperation(196, 1);
+    b.AddCash(4300, Currency::FromRaw(1));
+    b.AddCash(4300, Currency::FromRaw(1));
+    b.AddCash(0, Money("1"));
+    QVERIFY_THROWS_EXCEPTION(std::overflow_error, b.Apply(*s));
+    QCOMPARE(TotalsOf(*s), before);
 }
 
 void TestVRegisterTotals::wares() {
