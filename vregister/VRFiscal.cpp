@@ -207,10 +207,18 @@ void Prepare(VRStore& s, const QDateTime& now) {
     if (s.GetStr(Key::kFnSerial).isEmpty())
         Install(s, now);
     const QString fn = s.GetStr(Key::kFnSerial);
-    if (VRFiscal::Online(s))
-        s.Exec("UPDATE fn_documents SET confirmed = 1 WHERE fn = ?1 AND confirmed = 0 "
-               "AND time <= ?2",
-               {fn, now.toSecsSinceEpoch() - s.GetInt(Key::kFnConfirmDelay, 1)});
+    if (VRFiscal::Online(s)) {
+        // Looked for first: the update needs a temporary table even when
+        // nothing is due, which is the rule between two documents.
+        const std::vector<QVariant> due{fn,
+                                        now.toSecsSinceEpoch() - s.GetInt(Key::kFnConfirmDelay, 1)};
+        if (s.Scalar("SELECT 1 FROM fn_documents WHERE fn = ?1 AND confirmed = 0 AND time <= ?2 "
+                     "LIMIT 1",
+                     due))
+            s.Exec("UPDATE fn_documents SET confirmed = 1 WHERE fn = ?1 AND confirmed = 0 "
+                   "AND time <= ?2",
+                   due);
+    }
     if (s.GetInt(Key::kFnPhase) == FNLifePhase::Closed &&
         !s.Scalar("SELECT 1 FROM fn_documents INDEXED BY fn_documents_unconfirmed "
                   "WHERE fn = ?1 AND confirmed = 0",
@@ -288,6 +296,17 @@ void OutProps(VRContext& c, const QVariantMap& props) {
     for (auto it = props.begin(); it != props.end(); ++it)
         if (const auto* p = Ledgra::PropertyByName(it.key()))
             c.Out(p->id, it.value());
+}
+
+std::optional<DocRow> LatestRegistration(VRStore& s) {
+    // By type, each in the order of the index by type.
+    std::optional<DocRow> latest;
+    for (const int type : {FNDocument::Registration, FNDocument::Reregistration}) {
+        auto docs = Docs(s, "type = ?2", {type}, "fn_documents_type");
+        if (!docs.empty() && (!latest || docs.back().number > latest->number))
+            latest = std::move(docs.back());
+    }
+    return latest;
 }
 
 std::vector<DocRow> Registrations(VRStore& s) {

@@ -10,6 +10,7 @@
 #include "vregister/VRState.h"
 
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace VRFiscal {
@@ -51,6 +52,8 @@ struct DocRow {
 std::vector<DocRow> Docs(VRStore& s, const char* where, const std::vector<QVariant>& args,
                          const char* index = nullptr);
 std::vector<DocRow> Registrations(VRStore& s);
+// The latest of them; none before the first registration.
+std::optional<DocRow> LatestRegistration(VRStore& s);
 // Every property the document keeps, answered by name.
 void OutProps(VRContext& c, const QVariantMap& props);
 

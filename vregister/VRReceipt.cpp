@@ -380,12 +380,6 @@ int CancelCheck(VRContext& c) {
 
 // --- the closes -------------------------------------------------------------
 
-// The properties of the latest registration; none before the first.
-QVariantMap LatestRegistration(VRStore& s) {
-    const auto regs = VRFiscal::Registrations(s);
-    return regs.empty() ? QVariantMap{} : regs.back().props;
-}
-
 QVariantMap TagMap(const Tag& t) {
     QVariantMap m{{QStringLiteral("n"), t.number},
                   {QStringLiteral("t"), t.type},
@@ -471,7 +465,8 @@ int Finish(VRContext& c, const CloseInput& in, int taxType, const QString& text,
     if (res.code)
         return res.code;
     // The tax system: one of those registered; none given, the first of them.
-    const QVariantMap registration = LatestRegistration(s);
+    const auto latest = VRFiscal::LatestRegistration(s);
+    const QVariantMap registration = latest ? latest->props : QVariantMap{};
     const int registered = registration.value(QStringLiteral("TaxType")).toInt();
     if (taxType == 0)
         taxType = registered & -registered;
