@@ -54,10 +54,12 @@ bool TakeDrop(VRStore& s) {
     return true;
 }
 
+// The delay of the method, else the one of every method: two lookups by the
+// key, where one query of both would build a temporary table on every call.
 int DelayOf(VRStore& s, const QString& method) {
-    const auto v = s.Scalar("SELECT ms FROM delays WHERE method = ?1 OR method = '*' "
-                            "ORDER BY method = '*' LIMIT 1",
-                            {method});
+    auto v = s.Scalar("SELECT ms FROM delays WHERE method = ?1", {method});
+    if (!v)
+        v = s.Scalar("SELECT ms FROM delays WHERE method = '*'");
     return v ? int(v->toLongLong()) : 0;
 }
 
