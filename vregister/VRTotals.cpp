@@ -11,6 +11,7 @@
 #include "vregister/VRHandlers.h"
 #include "vregister/VRModelProfile.h"
 
+#include <QSet>
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -64,56 +65,75 @@ struct RegValues {
 // Statements of a batch take this many registers each at most.
 constexpr size_t kRegsPerStatement = 100;
 
-// The values of the registers, in one statement for up to a hundred of them:
-// the lookups joined by UNION ALL, which needs no temporary table.
+// The statement for n registers (1..kRegsPerStatement), made once: the reads
+// are lookups joined by UNION ALL, which needs no temporary table; the writes
+// one row each.
+const QByteArray& ReadSql(size_t n) {
+    static const std::vector<QByteArray> sql = [] {
+        std::vector<QByteArray> out(kRegsPerStatement + 1);
+        for (size_t i = 1; i <= kRegsPerStatement; ++i)
+            out[i] = out[i - 1] + (i > 1 ? " UNION ALL " : "") +
+                     "SELECT kind, reg, value FROM totals WHERE kind = ?" +
+                     QByteArray::number(2 * i - 1) + " AND reg = ?" + QByteArray::number(2 * i);
+        return out;
+    }();
+    return sql[n];
+}
+
+const QByteArray& WriteSql(size_t n) {
+    static const std::vector<QByteArray> sql = [] {
+        std::vector<QByteArray> rows(kRegsPerStatement + 1), out(kRegsPerStatement + 1);
+        for (size_t i = 1; i <= kRegsPerStatement; ++i) {
+            rows[i] = rows[i - 1] + (i > 1 ? ", " : "") + "(?" + QByteArray::number(3 * i - 2) +
+                      ", ?" + QByteArray::number(3 * i - 1) + ", ?" + QByteArray::number(3 * i) +
+                      ')';
+            out[i] = "INSERT INTO totals (kind, reg, value) VALUES " + rows[i] +
+                     " ON CONFLICT(kind, reg) DO UPDATE SET value = excluded.value";
+        }
+        return out;
+    }();
+    return sql[n];
+}
+
+// The values of the registers, a hundred of them to a statement.
 void ReadValues(VRStore& s, std::map<RegKey, RegValues>& regs) {
     auto it = regs.begin();
     while (it != regs.end()) {
-        QByteArray sql;
         std::vector<QVariant> args;
         for (size_t n = 0; it != regs.end() && n < kRegsPerStatement; ++it, ++n) {
-            if (n > 0)
-                sql += " UNION ALL ";
-            sql += "SELECT kind, reg, value FROM totals WHERE kind = ?" +
-                   QByteArray::number(args.size() + 1) + " AND reg = ?" +
-                   QByteArray::number(args.size() + 2);
             args.emplace_back(it->first.first);
             args.emplace_back(it->first.second);
         }
-        for (const auto& r : s.Query(sql.constData(), args)) {
+        for (const auto& r : s.Query(ReadSql(args.size() / 2).constData(), args)) {
             RegValues& v = regs[{int(r[0].toLongLong()), int(r[1].toLongLong())}];
             v.before = v.after = r[2].toLongLong();
         }
     }
 }
 
-// New values of registers, none of them zero, in one statement for up to a
-// hundred of them.
+// New values of registers, none of them zero, a hundred to a statement.
 void WriteValues(VRStore& s, const std::vector<std::pair<RegKey, qint64>>& values) {
     for (size_t from = 0; from < values.size(); from += kRegsPerStatement) {
-        QByteArray sql = "INSERT INTO totals (kind, reg, value) VALUES ";
         std::vector<QVariant> args;
         for (size_t i = from; i < values.size() && i < from + kRegsPerStatement; ++i) {
-            if (i > from)
-                sql += ", ";
-            sql += "(?" + QByteArray::number(args.size() + 1) + ", ?" +
-                   QByteArray::number(args.size() + 2) + ", ?" +
-                   QByteArray::number(args.size() + 3) + ')';
             args.emplace_back(values[i].first.first);
             args.emplace_back(values[i].first.second);
             args.emplace_back(values[i].second);
         }
-        sql += " ON CONFLICT(kind, reg) DO UPDATE SET value = excluded.value";
-        s.Exec(sql.constData(), args);
+        s.Exec(WriteSql(args.size() / 3).constData(), args);
     }
 }
 
+// Whether the register is a half of a 32-bit pair in some model.
 bool MayPairUp(int reg) {
-    for (const bool capFN : {false, true})
-        for (const auto& [low, high] : VRTotals::Pairs(capFN))
-            if (reg == low || reg == high)
-                return true;
-    return false;
+    static const QSet<int> halves = [] {
+        QSet<int> out;
+        for (const bool capFN : {false, true})
+            for (const auto& [low, high] : VRTotals::Pairs(capFN))
+                out << low << high;
+        return out;
+    }();
+    return halves.contains(reg);
 }
 
 bool CapFN(VRStore& s) {
