@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -73,6 +74,22 @@ QImage MonoImage(QSize size) {
 
 void SetBlack(uchar* line, int x) {
     line[x >> 3] |= uchar(0x80 >> (x & 7));
+}
+
+// Marks (0 or 1, one a pixel) packed into a one-bit picture's row, the
+// leftmost pixel in bit 7 of the first byte.
+void PackRow(const uchar* marks, int width, uchar* out) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        // Eight marks as one number, mark i in bit 8i; the product gathers
+        // them into the top byte, mark i in bit 7 - i.
+        quint64 m;
+        std::memcpy(&m, marks + x, sizeof m);
+        out[x >> 3] = uchar((qFromLittleEndian(m) * 0x8040201008040201ULL) >> 56);
+    }
+    for (; x < width; ++x)
+        if (marks[x])
+            SetBlack(out, x);
 }
 
 // A colour a monochrome bitmap keeps as white: white alone.
@@ -163,9 +180,16 @@ TBytes GetLineData(const QImage& image, int row, int bufferType, bool clip) {
     const QImage::Format format = image.format();
     if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+        std::array<uchar, k512RowBytes * 8> marks{};
         for (int x = 0; x < dots; ++x)
-            if ((line[x] & kRgbMask) == 0)
-                out[x >> 3] |= uchar(1 << (x & 7));
+            marks[size_t(x)] = (line[x] & kRgbMask) == 0;
+        // Eight marks as one number, mark i in bit 8i; the product gathers
+        // them into the top byte, mark i in bit i.
+        for (int k = 0; k * 8 < dots; ++k) {
+            quint64 m;
+            std::memcpy(&m, marks.data() + 8 * k, sizeof m);
+            out[k] = uchar((qFromLittleEndian(m) * 0x0102040810204080ULL) >> 56);
+        }
     } else if ((format == QImage::Format_Mono || format == QImage::Format_MonoLSB) &&
                image.colorCount() == 2) {
         // A byte at a time: which of the two indices is black decides.
@@ -206,24 +230,39 @@ QImage MonochromeByMean(const QImage& image) {
     QImage result = MonoImage(src.size());
     if (w == 0 || h == 0)
         return result;
-    const auto brightness = [](QRgb c) {
-        const qint64 r = qRed(c), g = qGreen(c), b = qBlue(c);
-        return r * r + g * g + b * b;
+    std::vector<quint32> brightness(size_t(w), 0);
+    const auto fill = [&](int y) {
+        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            // Each square fits 16 bits: the vector units multiply those fast.
+            const quint16 r = quint16(qRed(line[x])), g = quint16(qGreen(line[x])),
+                          b = quint16(qBlue(line[x]));
+            brightness[size_t(x)] =
+                quint32(quint16(r * r)) + quint32(quint16(g * g)) + quint32(quint16(b * b));
+        }
     };
-    // "Below the mean" as b < sum / n, kept exact as b * n < sum.
+    // Sums of at most 16384 brightnesses (each below 2^18) stay in 32 bits.
     qint64 sum = 0;
     for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            sum += brightness(line[x]);
+        fill(y);
+        for (int x0 = 0; x0 < w; x0 += 16384) {
+            quint32 part = 0;
+            const int x1 = std::min(w, x0 + 16384);
+            for (int x = x0; x < x1; ++x)
+                part += brightness[size_t(x)];
+            sum += part;
+        }
     }
+    // Below the mean, b < sum / n, is for a whole b the same as
+    // b < ceil(sum / n).
     const qint64 n = Pixels(src.size());
+    const quint32 threshold = quint32((sum + n - 1) / n);
+    std::vector<uchar> dark(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        uchar* out = result.scanLine(y);
+        fill(y);
         for (int x = 0; x < w; ++x)
-            if (brightness(line[x]) * n < sum)
-                SetBlack(out, x);
+            dark[size_t(x)] = brightness[size_t(x)] < threshold;
+        PackRow(dark.data(), w, result.scanLine(y));
     }
     return result;
 }
@@ -236,22 +275,20 @@ QImage MonochromeByNeighbours(const QImage& image) {
     if (w == 0 || h == 0)
         return result;
     const auto line = [&src](int y) { return reinterpret_cast<const QRgb*>(src.constScanLine(y)); };
-    // The first row and the first column keep their colours, as a
-    // monochrome bitmap holds them.
-    for (int x = 0; x < w; ++x)
-        if (!IsWhite(line(0)[x]))
-            SetBlack(result.scanLine(0), x);
-    for (int y = 1; y < h; ++y)
-        if (!IsWhite(line(y)[0]))
-            SetBlack(result.scanLine(y), 0);
     // The inner pixels from the colours as they were: the marks go to the
-    // result alone. Three rows of levels roll down the picture.
+    // result alone. Three rows of levels roll down the picture, with the
+    // sums of three neighbouring levels of each.
     std::vector<int> levels(size_t(3) * size_t(w));
+    std::vector<int> triples(size_t(3) * size_t(w));
+    std::vector<uchar> dark(static_cast<size_t>(w));
     const auto fill = [&](int y) {
         int* l = levels.data() + size_t(y % 3) * size_t(w);
+        int* t = triples.data() + size_t(y % 3) * size_t(w);
         const QRgb* s = line(y);
         for (int x = 0; x < w; ++x)
             l[x] = qRed(s[x]) + qGreen(s[x]) + qBlue(s[x]);
+        for (int x = 1; x + 1 < w; ++x)
+            t[x] = l[x - 1] + l[x] + l[x + 1];
     };
     if (h >= 3) {
         fill(0);
@@ -259,18 +296,24 @@ QImage MonochromeByNeighbours(const QImage& image) {
     }
     for (int y = 1; y + 1 < h; ++y) {
         fill(y + 1);
-        const int* up = levels.data() + size_t((y - 1) % 3) * size_t(w);
+        const int* up = triples.data() + size_t((y - 1) % 3) * size_t(w);
         const int* mid = levels.data() + size_t(y % 3) * size_t(w);
-        const int* down = levels.data() + size_t((y + 1) % 3) * size_t(w);
-        uchar* out = result.scanLine(y);
-        for (int x = 1; x + 1 < w; ++x) {
-            const int around = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x + 1] +
-                               down[x - 1] + down[x] + down[x + 1];
-            if (around > 8 * mid[x])
-                SetBlack(out, x);
-        }
+        const int* down = triples.data() + size_t((y + 1) % 3) * size_t(w);
+        // The first column is set below; the last stays white.
+        dark[0] = 0;
+        dark[size_t(w - 1)] = 0;
+        for (int x = 1; x + 1 < w; ++x)
+            dark[size_t(x)] = up[x] + down[x] + mid[x - 1] + mid[x + 1] > 8 * mid[x];
+        PackRow(dark.data(), w, result.scanLine(y));
     }
-    // The last column and the last row stay white (bits 0).
+    // The first row and the first column keep their colours, as a
+    // monochrome bitmap holds them; the last row stays white.
+    for (int x = 0; x < w; ++x)
+        if (!IsWhite(line(0)[x]))
+            SetBlack(result.scanLine(0), x);
+    for (int y = 1; y < h; ++y)
+        if (!IsWhite(line(y)[0]))
+            SetBlack(result.scanLine(y), 0);
     return result;
 }
 

@@ -240,6 +240,9 @@ void TestImageRows::monochromeByMean_data() {
     // 30000, though grey 100 is the mean grey.
     QTest::newRow("brightness is squared") << QStringList{"#gh"} << QStringList{"##."};
     QTest::newRow("almost black is dark") << QStringList{"n...."} << QStringList{"#...."};
+    // Past a byte of the one-bit picture.
+    QTest::newRow("wide") << QStringList{"#g.h#.g.h#g", "hhhhhhhhhhh"}
+                          << QStringList{"##..#.#..##", "..........."};
 }
 
 void TestImageRows::monochromeByMean() {
@@ -274,6 +277,8 @@ void TestImageRows::monochromeByNeighbours_data() {
     QTest::newRow("marks do not feed the pass")
         << QStringList{"......", "..gq..", "......", "......"}
         << QStringList{"......", "..##..", "......", "......"};
+    QTest::newRow("wide") << QStringList{"...........", "..#.....#..", "..........."}
+                          << QStringList{"...........", "..#.....#..", "..........."};
     QTest::newRow("one row keeps its colours") << QStringList{"m.#n"} << QStringList{"#.##"};
     QTest::newRow("one column keeps its colours")
         << QStringList{"h", ".", "#"} << QStringList{"#", ".", "#"};
