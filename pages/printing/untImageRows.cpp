@@ -125,8 +125,12 @@ bool BmpCutShort(QIODevice* device) {
         return false;
     const qint64 width = qint32(u32(18));
     const qint64 height = std::abs(qint64(qint32(u32(22))));
+    // Sizes no decoder takes are left to the size check and the decoder.
+    constexpr qint64 kLargest = 1 << 24;
+    if (width <= 0 || width > kLargest || height > kLargest || u16(28) > 64)
+        return false;
     const qint64 rowBytes = (width * u16(28) + 31) / 32 * 4;
-    return width > 0 && device->size() - device->pos() < qint64(u32(10)) + rowBytes * height;
+    return device->size() - device->pos() < qint64(u32(10)) + rowBytes * height;
 }
 
 } // namespace

@@ -396,6 +396,10 @@ void TestImageRows::badPicture_data() {
         << PngHeader(20000, 20000) << kMaxPicturePixels
         << QStringLiteral(
                "Слишком большое изображение: 20000x20000 точек, допустимо не более 16 млн точек");
+    // Sizes no decoder takes: the check of the file's length must not
+    // overflow on them.
+    QTest::newRow("bmp header of absurd size")
+        << BmpHeader(0x7FFFFFFF, 0x7FFFFFFF) << kMaxPicturePixels << damaged;
     QTest::newRow("one pixel over the limit")
         << bmp << qint64(40 * 30 - 1)
         << QStringLiteral(
