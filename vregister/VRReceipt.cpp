@@ -45,10 +45,6 @@ Currency InSum(VRContext& c, P id) {
     return c.In(id).value<Currency>();
 }
 
-bool TooLarge(Currency c) {
-    return c.raw < 0 || c.raw / kRawPerKopeck > kMaxKopecks;
-}
-
 // A receipt may be opened: a fiscal storage in fiscal mode, an open shift not
 // over 24 hours, no receipt open.
 int CanOpen(VRContext& c, const Receipt& r) {
@@ -676,7 +672,9 @@ int CashMove(VRContext& c, bool in) {
         return int(RC::CashRange);
     if (!in && sum > Drawer(s))
         return int(RC::NotEnoughCash);
-    if (TooLarge(Drawer(s) + sum))
+    // Only a cash-in can overflow the drawer; a drawer past the range is
+    // checked first, so the sum itself cannot overflow.
+    if (in && (TooLarge(Drawer(s)) || TooLarge(Drawer(s) + sum)))
         return int(RC::CashOverflow);
     const Currency after = in ? Drawer(s) + sum : Drawer(s) - sum;
     if (const int code = PrintSlip(c, QString::fromUtf8(in ? "ВНЕСЕНИЕ" : "ВЫПЛАТА"),

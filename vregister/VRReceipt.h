@@ -38,6 +38,10 @@ inline constexpr qint64 kMaxQuantityThousandths = 0xFFFFFFFFFFLL;
 
 // Rounds a Currency to whole kopecks, halves away from zero.
 Currency RoundKopecks(Currency c);
+// Negative, or past the money type of the register.
+inline bool TooLarge(Currency c) {
+    return c.raw < 0 || c.raw / kRawPerKopeck > kMaxKopecks;
+}
 // The sum of price x quantity, rounded to kopecks; nullopt past the limit.
 std::optional<Currency> ItemSum(Currency price, double quantity);
 

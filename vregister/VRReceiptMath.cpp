@@ -31,10 +31,6 @@ qint64 RoundDiv(long double value) {
     return qint64(value < 0 ? -std::floor(-value + 0.5L) : std::floor(value + 0.5L));
 }
 
-bool TooLarge(Currency c) {
-    return c.raw < 0 || c.raw / kRawPerKopeck > kMaxKopecks;
-}
-
 // --- the state as JSON -------------------------------------------------------
 // Each item rewrites the receipt, so it is written by hand (VRJson.h), keys in
 // the order a QJsonObject keeps them, and read as a JSON object.

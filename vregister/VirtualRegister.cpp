@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QThread>
+#include <stdexcept>
 
 using namespace LedgraProtocol;
 
@@ -174,6 +175,10 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req) {
         t.Commit();
     } catch (const EStore& e) {
         return ErrorAnswer(kind, e.Code());
+    } catch (const std::overflow_error&) {
+        // A register past its range: the register refuses the operation and
+        // the transaction, not committed, leaves every total as it was.
+        return ErrorAnswer(kind, int(RC::ShiftOverflow));
     }
     return ans;
 }

@@ -10,6 +10,7 @@
 #include "vregister/VRReceipt.h"
 #include "vregister/VRState.h"
 #include "vregister/VRStore.h"
+#include "vregister/VRTotals.h"
 #include "vregister/VirtualRegister.h"
 
 #include <QtTest>
@@ -142,6 +143,7 @@ private Q_SLOTS:
     void refusalsLeaveStateUnchanged();
     void receiptEndToEnd();
     void closeWithoutPaper();
+    void registerOverflowRefuses();
     void legacyReceipt();
     void cancelAndCashMoves();
     void shiftReports();
@@ -461,6 +463,24 @@ void TestVRegisterReceipt::closeWithoutPaper() {
 
 // The older commands: items, storno, discount and charge, a close with a
 // discount in percent; every kind of receipt adds to its own registers.
+// A register past its range refuses the operation with the register's code;
+// nothing of it is stored and the register goes on answering.
+void TestVRegisterReceipt::registerOverflowRefuses() {
+    Bench b;
+    {
+        VRStore s(VR::DefaultRegisterPath());
+        VRStore::Transaction t(s);
+        // The shift's cash-in sum (240) at the end of its range.
+        VRTotals::SetCash(s, 240, Currency::FromRaw(std::numeric_limits<qint64>::max() - 1));
+        t.Commit();
+    }
+    const QString before = b.Snapshot();
+    QCOMPARE(b.Call("CashIncome", {"Summ1=100"}), int(RC::ShiftOverflow));
+    QCOMPARE(b.Snapshot(), before);
+    QCOMPARE(b.Call("CashOutcome", {"Summ1=100"}), int(RC::NotEnoughCash));
+    QCOMPARE(b.Snapshot(), before);
+}
+
 void TestVRegisterReceipt::legacyReceipt() {
     Bench b;
     QCOMPARE(b.Steps({"Sale:Price=100;Quantity=1;Department=1;Tax1=1",
