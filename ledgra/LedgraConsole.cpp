@@ -7,12 +7,16 @@
 #include "ledgra/LedgraSettings.h"
 #include "platform/LedgraErrors.h"
 #include "platform/SerialPorts.h"
+#include "vregister/VRTapeImage.h"
 #include "vregister/VirtualRegister.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
+#include <map>
+#include <optional>
 #include <variant>
 
 namespace LedgraConsole {
@@ -107,6 +111,50 @@ bool ApplyConnection(ILedgra& d, const QString& spec, QString* error) {
     return false;
 }
 
+// --tape-image: the last records of the paper tape drawn at the printer's
+// dots into a PNG file. The records come through the register's tape listing
+// and the font cells through GetFontMetrics, so a register behind a
+// connection draws the same as the embedded one, and its data stay as they
+// are. Drawing text needs a QGuiApplication (the console's main makes one for
+// this option).
+bool WriteTapeImage(ILedgra& d, TLedgraComponent& component, const QString& file,
+                    const QString& count, QTextStream& err) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        err << "ledgra: --tape-image: нет графической подсистемы\n";
+        return false;
+    }
+    QString listing;
+    const QString cmd = count.isEmpty() ? QStringLiteral("tape") : QStringLiteral("tape ") + count;
+    if (component.ServiceCommand(cmd, &listing) != 0) {
+        err << listing << "\n";
+        return false;
+    }
+    std::map<int, std::optional<VRPrinter::FontMetrics>> cells;
+    auto metrics = [&](int font) {
+        auto [it, added] = cells.try_emplace(font);
+        if (added) {
+            d.Set(PropertyId::FontType, font);
+            if (d.Invoke(MethodId::GetFontMetrics) == 0)
+                it->second = VRPrinter::FontMetrics{d.Get(PropertyId::PrintWidth).toInt(),
+                                                    d.Get(PropertyId::CharWidth).toInt(),
+                                                    d.Get(PropertyId::CharHeight).toInt()};
+        }
+        return it->second;
+    };
+    const auto m = metrics(1);
+    const int width = m && m->printWidth > 0 ? m->printWidth : 576;
+    QImage img = VRTapeImage::Render(VRTapeImage::ParseListing(listing), width, metrics);
+    if (img.isNull()) { // an empty tape: one row of blank paper
+        img = QImage(width, 1, QImage::Format_RGB32);
+        img.fill(Qt::white);
+    }
+    if (!img.save(file, "PNG")) {
+        err << "ledgra: не удалось записать " << file << "\n";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString Usage() {
@@ -140,6 +188,8 @@ QString Usage() {
                "  --clear-tape                очистить бумажную ленту\n"
                "  --tape [N]                  после элементов: последние N записей ленты "
                "(без N - все)\n"
+               "  --tape-image FILE [N]       после элементов: последние N записей ленты "
+               "картинкой PNG\n"
                "Код выхода: 0 - все методы вернули 0, 1 - хотя бы один нет, 2 - ошибка в "
                "параметрах.\n");
 }
@@ -148,7 +198,8 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     QString connection;
     QStringList itemTexts;
     QStringList service;
-    QStringList after; // service commands that show what the items did
+    QStringList after;                 // service commands that show what the items did
+    QString tapeImage, tapeImageCount; // --tape-image: the file and the records
     auto usage = [&](const QString& why) {
         err << "ledgra: " << why << "\n";
         err.flush();
@@ -229,13 +280,21 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             if (i + 1 < args.size())
                 args[i + 1].toUInt(&count);
             after << (count ? QStringLiteral("tape %1").arg(args[++i]) : QStringLiteral("tape"));
+        } else if (a == QLatin1String("--tape-image")) {
+            if (!value(&tapeImage) || tapeImage.isEmpty())
+                return usage(QStringLiteral("--tape-image без имени файла"));
+            bool count = false;
+            if (i + 1 < args.size())
+                args[i + 1].toUInt(&count);
+            if (count)
+                tapeImageCount = args[++i];
         } else if (a.startsWith(QLatin1String("--"))) {
             return usage(QStringLiteral("неизвестный параметр %1\n%2").arg(a, Usage()));
         } else {
             itemTexts << a;
         }
     }
-    if (itemTexts.isEmpty() && service.isEmpty() && after.isEmpty())
+    if (itemTexts.isEmpty() && service.isEmpty() && after.isEmpty() && tapeImage.isEmpty())
         return usage(QStringLiteral("нет элементов\n") + Usage());
 
     // Every item is checked before the first one runs.
@@ -265,7 +324,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
 
     int status = kOk;
     auto* component = dynamic_cast<TLedgraComponent*>(driver.get());
-    if ((!service.isEmpty() || !after.isEmpty()) && !component)
+    if ((!service.isEmpty() || !after.isEmpty() || !tapeImage.isEmpty()) && !component)
         return usage(QStringLiteral("параметры виртуальной ККТ недоступны для этого драйвера"));
     auto runService = [&](const QStringList& commands) {
         for (const QString& cmd : commands) {
@@ -305,6 +364,9 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     if (status != kUsage)
         runService(after);
+    if (status != kUsage && !tapeImage.isEmpty() &&
+        !WriteTapeImage(*driver, *component, tapeImage, tapeImageCount, err))
+        status = kFailed;
     out.flush();
     err.flush();
     return status;
