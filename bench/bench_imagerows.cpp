@@ -5,6 +5,7 @@
 //               (goal: at most 3x); a row holds the first 512 pixels alone;
 //   mean+rows   "Монохромизировать1" over the whole picture, then the rows;
 //   neigh+rows  "Монохромизировать2" over the whole picture, then the rows.
+#include "bench/BenchTiming.h"
 #include "pages/printing/untImageRows.h"
 
 #include <QImage>
@@ -23,21 +24,9 @@ constexpr int kRuns = 5;
 // Keeps the compiler from dropping the work.
 volatile qint64 gSink = 0;
 
-// Milliseconds of one run of f: the mean of the best batch, so that a burst
-// of other work on a shared machine does not count.
+// Milliseconds of one run of f (see BestMeanMicros).
 template <typename F> double MeanMillis(F&& f) {
-    for (int i = 0; i < kWarmUp; ++i)
-        f();
-    double best = 1e300;
-    for (int b = 0; b < kBatches; ++b) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kRuns; ++i)
-            f();
-        const std::chrono::duration<double, std::milli> d =
-            std::chrono::steady_clock::now() - start;
-        best = std::min(best, d.count() / kRuns);
-    }
-    return best;
+    return BestMeanMicros(f, kWarmUp, kBatches, kRuns) / 1000.0;
 }
 
 // A photograph-like picture: smooth gradients with a pattern on them.

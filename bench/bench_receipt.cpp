@@ -4,6 +4,7 @@
 //   baseline  as many GetShortECRStatus calls on the same object as the
 //             receipt made (goal: the receipt at most 1.5x).
 // Both run on a registered register with an open shift in a fresh folder.
+#include "bench/BenchTiming.h"
 #include "driver/TLedgra.h"
 #include "ledgra/LedgraComponent.h"
 #include "ledgra/LedgraSettings.h"
@@ -33,21 +34,9 @@ void Check(const char* what, int code) {
         Fail(what, code);
 }
 
-// Microseconds of one run of f: the mean of the best batch, so that a burst
-// of other work on a shared machine does not count.
+// Microseconds of one run of f (see BestMeanMicros).
 template <typename F> double MeanMicros(F&& f) {
-    for (int i = 0; i < kWarmUp; ++i)
-        f();
-    double best = 1e300;
-    for (int b = 0; b < kBatches; ++b) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kReceipts; ++i)
-            f();
-        const std::chrono::duration<double, std::micro> d =
-            std::chrono::steady_clock::now() - start;
-        best = std::min(best, d.count() / kReceipts);
-    }
-    return best;
+    return BestMeanMicros(f, kWarmUp, kBatches, kReceipts);
 }
 
 // Time spent in the closes, to tell the close from the items.

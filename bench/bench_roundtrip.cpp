@@ -7,6 +7,7 @@
 // path but not in the raw baseline, so a second TCP ratio is printed against
 // the raw exchange plus the direct handler: that one isolates what the link
 // itself costs.
+#include "bench/BenchTiming.h"
 #include "driver/LedgraProtocol.h"
 #include "driver/TLedgra.h"
 #include "ledgra/LedgraComponent.h"
@@ -35,21 +36,9 @@ constexpr int kWarmUp = 200;
 constexpr int kBatches = 7;
 constexpr int kCalls = 1000;
 
-// Microseconds of one call of f: the mean of the best of a few batches, so
-// that a burst of other work on a shared machine does not count.
+// Microseconds of one run of f (see BestMeanMicros).
 template <typename F> double MeanMicros(F&& f) {
-    for (int i = 0; i < kWarmUp; ++i)
-        f();
-    double best = 1e300;
-    for (int b = 0; b < kBatches; ++b) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCalls; ++i)
-            f();
-        const std::chrono::duration<double, std::micro> d =
-            std::chrono::steady_clock::now() - start;
-        best = std::min(best, d.count() / kCalls);
-    }
-    return best;
+    return BestMeanMicros(f, kWarmUp, kBatches, kCalls);
 }
 
 bool ReadExactly(int fd, char* buf, size_t n) {

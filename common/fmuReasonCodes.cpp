@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -125,10 +124,7 @@ TfmReasonCodes::TfmReasonCodes(QWidget* parent)
     });
 }
 
-TfmReasonCodes::~TfmReasonCodes() {
-    if (FLoop)
-        FLoop->quit();
-}
+TfmReasonCodes::~TfmReasonCodes() = default;
 
 void TfmReasonCodes::SetMask(quint64 mask) {
     for (QCheckBox* box : FBoxes) {
@@ -147,14 +143,7 @@ quint32 TfmReasonCodes::Mask() const {
 
 bool TfmReasonCodes::ShowModal() {
     FAccepted = false;
-    show();
-    raise();
-    activateWindow();
-    QEventLoop loop;
-    FLoop = &loop;
-    if (isVisible())
-        loop.exec();
-    FLoop = nullptr;
+    RunModalLoop();
     return FAccepted;
 }
 
@@ -163,12 +152,6 @@ std::optional<QString> TfmReasonCodes::Execute(const QString& maskText) {
     if (!ShowModal())
         return std::nullopt;
     return QString::number(Mask());
-}
-
-void TfmReasonCodes::closeEvent(QCloseEvent* event) {
-    TBaseForm::closeEvent(event);
-    if (event->isAccepted() && FLoop)
-        FLoop->quit();
 }
 
 bool TfmReasonCodes::eventFilter(QObject* watched, QEvent* event) {

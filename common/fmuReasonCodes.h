@@ -12,7 +12,6 @@
 #include <span>
 
 class QCheckBox;
-class QEventLoop;
 
 namespace Ui {
 class TfmReasonCodes;
@@ -49,13 +48,11 @@ public:
     std::optional<QString> Execute(const QString& maskText);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::unique_ptr<Ui::TfmReasonCodes> ui;
     QList<QCheckBox*> FBoxes;
-    QEventLoop* FLoop = nullptr;
     bool FAccepted = false;
 };
 

@@ -1,5 +1,7 @@
 #include "common/untBaseForm.h"
 
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QToolButton>
 #include <QVariant>
 
@@ -64,4 +66,26 @@ TBaseForm::TBaseForm(QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f) {}
 
 void TBaseForm::EnableButtons(bool value) {
     EnableControlsFocused(this, value, FActiveControl);
+}
+
+TBaseForm::~TBaseForm() {
+    if (FModalLoop)
+        FModalLoop->quit();
+}
+
+void TBaseForm::RunModalLoop() {
+    show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    FModalLoop = &loop;
+    if (isVisible())
+        loop.exec();
+    FModalLoop = nullptr;
+}
+
+void TBaseForm::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && FModalLoop)
+        FModalLoop->quit();
 }

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+class QEventLoop;
+
 // The "tag" of a control, kept as a dynamic property: 1000 leaves a control
 // and its children out of the saved state; the dialog variant below marks the
 // buttons it switched off with 1.
@@ -23,8 +25,17 @@ class TBaseForm : public QWidget {
     Q_OBJECT
 public:
     explicit TBaseForm(QWidget* parent = nullptr, Qt::WindowFlags f = {});
+    ~TBaseForm() override;
     virtual void EnableButtons(bool value);
 
 protected:
+    // Shows the form and waits in an event loop of its own until the form
+    // closes or goes: a dialog made once and kept, shown modally.
+    void RunModalLoop();
+    void closeEvent(QCloseEvent* event) override;
+
     QPointer<QWidget> FActiveControl;
+
+private:
+    QEventLoop* FModalLoop = nullptr;
 };

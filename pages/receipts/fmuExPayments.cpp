@@ -8,7 +8,6 @@
 #include "ui_fmuExPayments.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -31,8 +30,6 @@ TExPaymentsForm::TExPaymentsForm(QWidget* parent) : TBaseForm(parent, Qt::Dialog
 }
 
 TExPaymentsForm::~TExPaymentsForm() {
-    if (FLoop)
-        FLoop->quit();
     // The edits are still there: the base widget deletes its children later.
     if (!FFormName.isEmpty()) {
         auto key = OpenSettings();
@@ -98,21 +95,8 @@ int TExPaymentsForm::exec() {
         r.moveCenter(owner->window()->frameGeometry().center());
         move(r.topLeft());
     }
-    show();
-    raise();
-    activateWindow();
-    QEventLoop loop;
-    FLoop = &loop;
-    if (isVisible())
-        loop.exec();
-    FLoop = nullptr;
+    RunModalLoop();
     return FAccepted ? 1 : 0;
-}
-
-void TExPaymentsForm::closeEvent(QCloseEvent* event) {
-    TBaseForm::closeEvent(event);
-    if (event->isAccepted() && FLoop)
-        FLoop->quit();
 }
 
 void TExPaymentsForm::keyPressEvent(QKeyEvent* event) {

@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class QEventLoop;
 class QLineEdit;
 
 namespace Ui {
@@ -45,7 +44,6 @@ protected:
     // and parses them leniently.
     void Setup(const QString& formName, int first, QList<QLineEdit*> edits, QPushButton* btnOK);
 
-    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -55,7 +53,6 @@ private:
     int FFirst = 0;
     QList<QLineEdit*> FEdits;
     std::vector<Currency> FSumms;
-    QEventLoop* FLoop = nullptr;
     bool FAccepted = false;
 };
 
