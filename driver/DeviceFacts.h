@@ -301,4 +301,32 @@ inline constexpr int kKeyStatusModelId = 254;
 // listens to.
 inline constexpr quint16 kAnnouncePort = 16327;
 
+// The text printer: where the register keeps the texts it prints around a
+// document, and the codes of the print buffer and journal commands.
+namespace TextPrint {
+// Table 4 "Текст в чеке": the cliché in its first rows, the trailer
+// (advertising text) in its last ones; table 1 says how many are trailer.
+inline constexpr int kTextTable = 4;
+inline constexpr int kTextRows = 14;
+inline constexpr int kTextField = 1;
+inline constexpr int kModeTable = 1;
+inline constexpr int kCutModeField = 4;      // 0 no cut, 1 full, 2 partial
+inline constexpr int kPrintClicheField = 7;  // the cliché after a document
+inline constexpr int kTrailerLinesField = 8; // trailer rows of table 4
+inline constexpr int kFeedBeforeCutField = 9;
+inline constexpr int kFontTable = 8;
+inline constexpr int kClicheFontField = 1;
+inline constexpr int kTitleFontField = 2;
+inline constexpr int kTrailerFontField = 19;
+// PrintBufferFormat: the buffer line as printed, its text only (control
+// characters dropped, trailing blanks trimmed), or all its character places
+// (padded with blanks to the line's width).
+enum BufferFormat : int { AsPrinted = 0, TextOnly = 1, AllPlaces = 2 };
+// OperationType of JournalOperation.
+enum JournalOperation : int { PrintJournal = 0, ClearJournal = 1 };
+// FinishDocumentMode: end a document without or with the trailer.
+enum FinishMode : int { WithoutTrailer = 0, WithTrailer = 1 };
+inline constexpr int kMaxAttributeNumber = 255;
+} // namespace TextPrint
+
 } // namespace Ledgra

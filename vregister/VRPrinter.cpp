@@ -8,14 +8,28 @@
 #include "vregister/VRJson.h"
 #include "vregister/VRModelProfile.h"
 #include "vregister/VRState.h"
+#include "vregister/VRTableSchema.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
 using P = PropertyId;
+namespace TP = Ledgra::TextPrint;
+
+// The printer's own state: where the print buffer and the electronic journal
+// start on the tape (the last record id before them), whether a non-fiscal
+// document is open and the through number of the document titles.
+namespace Key {
+using K = QLatin1StringView;
+inline constexpr K kBufferFrom{"printer.buffer_from"};
+inline constexpr K kJournalFrom{"printer.journal_from"};
+inline constexpr K kNonfiscalOpen{"printer.nonfiscal_open"};
+inline constexpr K kTitleNumber{"printer.title_number"};
+} // namespace Key
 
 // Character cells of the built-in fonts 1..7, in dots.
 struct BuiltinFont {
@@ -146,6 +160,136 @@ int InterruptTest(VRContext& c) {
     c.Store.Set(VRState::Key::kPrintTestUntil, 0);
     if (running)
         return VRPrinter::PrintText(c.Store, now, QStringLiteral("ТЕСТОВЫЙ ПРОГОН ПРЕРВАН"), 1, {});
+    return 0;
+}
+
+qint64 LastId(VRStore& s) {
+    return s.Scalar("SELECT coalesce(max(id), 0) FROM tape")->toLongLong();
+}
+
+int TableFont(VRStore& s, int field) {
+    return int(VRTables::ReadInt(s, TP::kFontTable, 1, field));
+}
+
+int PrintLines(VRStore& s, const QDateTime& now, const QStringList& lines, int font) {
+    if (lines.isEmpty())
+        return 0;
+    return VRPrinter::PrintText(s, now, lines.join(QLatin1Char('\n')), font, {}, true);
+}
+
+int OpenNonfiscalDocument(VRContext& c) {
+    if (c.Store.GetInt(VRState::Key::kDocumentOpen))
+        return int(RC::ReceiptOpen);
+    if (c.Store.GetInt(Key::kNonfiscalOpen))
+        return int(RC::WrongOperation);
+    c.Store.Set(Key::kNonfiscalOpen, 1);
+    VRPrinter::ClearPrintBuffer(c.Store);
+    return 0;
+}
+
+// Closing a non-fiscal document ends it as FinishDocument with the trailer.
+int CloseNonFiscalDocument(VRContext& c) {
+    if (!c.Store.GetInt(Key::kNonfiscalOpen))
+        return int(RC::WrongOperation);
+    if (const int code = VRPrinter::FinishDocument(c.Store, c.Now(), true))
+        return code;
+    c.Store.Set(Key::kNonfiscalOpen, 0);
+    return 0;
+}
+
+// The title: the document's name and number in the title font; each title
+// takes the next through number.
+int PrintDocumentTitle(VRContext& c) {
+    const int number = c.InInt(P::DocumentNumber);
+    if (number < 0)
+        return int(RC::BadParameters);
+    const QString title =
+        QStringLiteral("%1 №%2").arg(c.InStr(P::DocumentName)).arg(number, 4, 10, QLatin1Char('0'));
+    if (const int code = VRPrinter::PrintText(c.Store, c.Now(), title,
+                                              TableFont(c.Store, TP::kTitleFontField), {}, true))
+        return code;
+    const int through = int(c.Store.GetInt(Key::kTitleNumber)) + 1;
+    c.Store.Set(Key::kTitleNumber, through);
+    c.Out(P::OpenDocumentNumber, through);
+    return 0;
+}
+
+int PrintCliche(VRContext& c) {
+    return PrintLines(c.Store, c.Now(), VRPrinter::Cliche(c.Store),
+                      TableFont(c.Store, TP::kClicheFontField));
+}
+
+int PrintTrailer(VRContext& c) {
+    return PrintLines(c.Store, c.Now(), VRPrinter::Trailer(c.Store),
+                      TableFont(c.Store, TP::kTrailerFontField));
+}
+
+int OnFinishDocument(VRContext& c) {
+    const int mode = c.InInt(P::FinishDocumentMode);
+    if (mode != TP::WithoutTrailer && mode != TP::WithTrailer)
+        return int(RC::BadParameters);
+    return VRPrinter::FinishDocument(c.Store, c.Now(), mode == TP::WithTrailer);
+}
+
+// An attribute: its value, line by line, wrapped at the main font's width.
+int PrintAttribute(VRContext& c) {
+    const int number = c.InInt(P::AttributeNumber);
+    if (number < 0 || number > TP::kMaxAttributeNumber)
+        return int(RC::BadParameters);
+    return VRPrinter::PrintText(c.Store, c.Now(), c.InStr(P::AttributeValue), 1, {}, true);
+}
+
+int ReadPrintBufferLineNumber(VRContext& c) {
+    const auto row =
+        c.Store.Query("SELECT count(*), coalesce(sum(receipt), 0) FROM tape "
+                      "WHERE id > ?1 AND kind = ?2",
+                      {c.Store.GetInt(Key::kBufferFrom), QString::fromLatin1(VRPrinter::kLine)});
+    c.Out(P::PrintBufferLineNumber, row[0][0].toInt());
+    c.Out(P::LineNumber, row[0][1].toInt());
+    return 0;
+}
+
+int ReadPrintBufferLine(VRContext& c) {
+    const int index = c.InInt(P::LineNumber);
+    const int format = c.InInt(P::PrintBufferFormat);
+    if (index < 0 || format < TP::AsPrinted || format > TP::AllPlaces)
+        return int(RC::BadParameters);
+    const auto rows = c.Store.Query(
+        "SELECT text, font, wide, receipt FROM tape "
+        "WHERE id > ?1 AND kind = ?2 ORDER BY id LIMIT 1 OFFSET ?3",
+        {c.Store.GetInt(Key::kBufferFrom), QString::fromLatin1(VRPrinter::kLine), index});
+    if (rows.empty())
+        return int(RC::NoData);
+    const VRPrinter::BufferLine line{rows[0][0].toString(), rows[0][1].toInt(), rows[0][2].toBool(),
+                                     rows[0][3].toBool()};
+    c.Out(P::StringForPrinting, VRPrinter::FormatBufferLine(c.Store, line, format));
+    return 0;
+}
+
+int OnClearPrintBuffer(VRContext& c) {
+    VRPrinter::ClearPrintBuffer(c.Store);
+    return 0;
+}
+
+// The electronic journal: the lines sent to the journal since it was last
+// cleared. Printing puts them on the receipt paper; clearing starts it anew.
+int JournalOperation(VRContext& c) {
+    const int op = c.InInt(P::OperationType);
+    if (op == TP::ClearJournal) {
+        c.Store.Set(Key::kJournalFrom, LastId(c.Store));
+        return 0;
+    }
+    if (op != TP::PrintJournal)
+        return int(RC::BadParameters);
+    const auto rows =
+        c.Store.Query("SELECT text, font, wide FROM tape "
+                      "WHERE id > ?1 AND kind = ?2 AND journal ORDER BY id",
+                      {c.Store.GetInt(Key::kJournalFrom), QString::fromLatin1(VRPrinter::kLine)});
+    if (const int code = CheckPaper(c.Store, {}))
+        return code;
+    const QDateTime now = c.Now();
+    for (const auto& r : rows)
+        Append(c.Store, now, VRPrinter::kLine, r[0].toString(), r[1].toInt(), r[2].toBool(), 0, {});
     return 0;
 }
 
@@ -302,6 +446,80 @@ int Cut(VRStore& s, const QDateTime& now, bool partial) {
     if (const int code = CheckPaper(s, {}))
         return code;
     Append(s, now, kCut, QString(), 0, false, partial ? 1 : 0, {});
+    // A cut ends the document: its lines leave the print buffer.
+    ClearPrintBuffer(s);
+    return 0;
+}
+
+std::vector<BufferLine> PrintBuffer(VRStore& s) {
+    std::vector<BufferLine> out;
+    for (const auto& r : s.Query("SELECT text, font, wide, receipt FROM tape "
+                                 "WHERE id > ?1 AND kind = ?2 ORDER BY id",
+                                 {s.GetInt(Key::kBufferFrom), QString::fromLatin1(kLine)}))
+        out.push_back({r[0].toString(), r[1].toInt(), r[2].toBool(), r[3].toBool()});
+    return out;
+}
+
+void ClearPrintBuffer(VRStore& s) {
+    s.Set(Key::kBufferFrom, LastId(s));
+}
+
+QString FormatBufferLine(VRStore& s, const BufferLine& line, int format) {
+    switch (format) {
+    case TP::TextOnly: {
+        QString text;
+        for (const QChar ch : line.text)
+            if (ch.unicode() >= 0x20 && ch.unicode() != 0x7F)
+                text += ch;
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        return text;
+    }
+    case TP::AllPlaces: {
+        const auto m = Metrics(s, line.font);
+        const int width = m ? (line.wide ? m->CharsPerLine() / 2 : m->CharsPerLine()) : 0;
+        return line.text.leftJustified(width, QLatin1Char(' '));
+    }
+    default:
+        return line.text;
+    }
+}
+
+namespace {
+// Table 4's rows: the cliché first, the trailer's rows (table 1) last.
+int TrailerRows(VRStore& s) {
+    return int(std::clamp<qint64>(VRTables::ReadInt(s, TP::kModeTable, 1, TP::kTrailerLinesField),
+                                  0, TP::kTextRows));
+}
+QStringList TextRows(VRStore& s, int first, int last) {
+    QStringList rows;
+    for (int row = first; row <= last; ++row)
+        rows << VRTables::ReadStr(s, TP::kTextTable, row, TP::kTextField);
+    return rows;
+}
+} // namespace
+
+QStringList Cliche(VRStore& s) {
+    return TextRows(s, 1, TP::kTextRows - TrailerRows(s));
+}
+
+QStringList Trailer(VRStore& s) {
+    return TextRows(s, TP::kTextRows - TrailerRows(s) + 1, TP::kTextRows);
+}
+
+int FinishDocument(VRStore& s, const QDateTime& now, bool withTrailer) {
+    if (const int code = CheckPaper(s, {}))
+        return code;
+    if (withTrailer)
+        PrintLines(s, now, Trailer(s), TableFont(s, TP::kTrailerFontField));
+    if (const int feed = int(VRTables::ReadInt(s, TP::kModeTable, 1, TP::kFeedBeforeCutField)))
+        Feed(s, now, feed, {});
+    const int cut = int(VRTables::ReadInt(s, TP::kModeTable, 1, TP::kCutModeField));
+    if (cut > 0)
+        Cut(s, now, cut == 2);
+    ClearPrintBuffer(s);
+    if (VRTables::ReadInt(s, TP::kModeTable, 1, TP::kPrintClicheField))
+        PrintLines(s, now, Cliche(s), TableFont(s, TP::kClicheFontField));
     return 0;
 }
 
@@ -314,6 +532,17 @@ void AddHandlers(VRHandlerTable& t) {
     t[MethodId::CutCheck] = CutCheck;
     t[MethodId::Test] = Test;
     t[MethodId::InterruptTest] = InterruptTest;
+    t[MethodId::OpenNonfiscalDocument] = OpenNonfiscalDocument;
+    t[MethodId::CloseNonFiscalDocument] = CloseNonFiscalDocument;
+    t[MethodId::PrintDocumentTitle] = PrintDocumentTitle;
+    t[MethodId::PrintCliche] = PrintCliche;
+    t[MethodId::PrintTrailer] = PrintTrailer;
+    t[MethodId::FinishDocument] = OnFinishDocument;
+    t[MethodId::PrintAttribute] = PrintAttribute;
+    t[MethodId::ReadPrintBufferLineNumber] = ReadPrintBufferLineNumber;
+    t[MethodId::ReadPrintBufferLine] = ReadPrintBufferLine;
+    t[MethodId::ClearPrintBuffer] = OnClearPrintBuffer;
+    t[MethodId::JournalOperation] = JournalOperation;
     t[MethodId::GetFontMetrics] = GetFontMetrics;
     t[MethodId::LoadFont] = LoadFont;
     t[MethodId::ReadFontHash] = ReadFontHash;

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -68,5 +69,25 @@ int PrintText(VRStore& s, const QDateTime& now, const QString& text, int font, S
               bool wrap = false, bool wide = false);
 int Feed(VRStore& s, const QDateTime& now, int lines, Station st);
 int Cut(VRStore& s, const QDateTime& now, bool partial);
+
+// The print buffer: the lines printed since the buffer was last cleared or a
+// document ended, journal-only lines included.
+struct BufferLine {
+    QString text;
+    int font = 1;
+    bool wide = false;
+    bool receipt = true; // on paper (else on the electronic journal only)
+};
+std::vector<BufferLine> PrintBuffer(VRStore& s);
+void ClearPrintBuffer(VRStore& s);
+// A buffer line in a PrintBufferFormat (Ledgra::TextPrint::BufferFormat).
+QString FormatBufferLine(VRStore& s, const BufferLine& line, int format);
+
+// The cliché and the trailer as the register keeps them (table 4), and the
+// end of a document: trailer when asked, feed and cut as table 1 sets them,
+// then the cliché of the next document when table 1 asks for it.
+QStringList Cliche(VRStore& s);
+QStringList Trailer(VRStore& s);
+int FinishDocument(VRStore& s, const QDateTime& now, bool withTrailer);
 
 } // namespace VRPrinter
