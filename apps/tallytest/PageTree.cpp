@@ -1,9 +1,17 @@
 #include "apps/tallytest/PageTree.h"
 
+#include "apps/tallytest/fmuTape.h"
 #include "common/fmuReasonCodes.h"
 #include "pages/fn/fmuFN.h"
 #include "pages/fn/fmuFNFiscalization.h"
 #include "pages/fn/fmuRNM.h"
+#include "pages/printing/fmuPrintAttribute.h"
+#include "pages/printing/fmuPrintBuffer.h"
+#include "pages/printing/fmuPrintHeader.h"
+#include "pages/printing/fmuPrintOperations.h"
+#include "pages/printing/fmuPrintTest.h"
+#include "pages/printing/fmuPrintText.h"
+#include "pages/printing/fmuTestEncoding.h"
 #include "pages/receipts/fmuExPayments.h"
 #include "pages/receipts/fmuExPayments2.h"
 #include "pages/receipts/fmuFNAgent.h"
@@ -65,6 +73,13 @@ constexpr TTabDef kTabs[] = {
     {Group("Чеки (ФФД 1.0)"), CreatePage<TfmReceipt>},
     {Group("Чеки (ФФД 1.0)"), CreatePage<TfmTestReceipt>},
     {Group("Отчеты"), CreatePage<TfmReports>},
+    {Group("Печать текста"), CreatePage<TfmPrintText>},
+    {Group("Печать текста"), CreatePage<TfmPrintHeader>},
+    {Group("Печать текста"), CreatePage<TfmPrintAttribute>},
+    {Group("Печать текста"), CreatePage<TfmPrintBuffer>},
+    {Group("Печать текста"), CreatePage<TfmPrintOperations>},
+    {Group("Печать текста"), CreatePage<TfmPrintTest>},
+    {Group("Печать текста"), CreatePage<TfmTestEncoding>},
     {Group("Параметры устройства"), CreatePage<TfmTable>},
     {Group("Параметры устройства"), CreatePage<TfmTotalizers>},
     {Group("Параметры устройства"), CreatePage<TfmCashTotalizer>},
@@ -83,8 +98,9 @@ const TPageTree& PageTree() {
 }
 
 std::span<const TStartupHook> StartupHooks() {
-    // TfmReasonCodes, TfmExPayments2, TfmExPayments, in this order.
+    // TfmReasonCodes, TfmExPayments2, TfmExPayments, in this order; then the
+    // tape window's menu item.
     static const std::vector<TStartupHook> hooks{CreateReasonCodesDialog, CreateExPayments2Dialog,
-                                                 CreateExPaymentsDialog};
+                                                 CreateExPaymentsDialog, AddTapeWindowMenu};
     return hooks;
 }
