@@ -539,6 +539,28 @@ void TestPrintText::pagesOnVirtualRegister() {
     Click(buffer, "btnClearPrintBuffer");
     Click(buffer, "btnReadPrintBuffer");
     QCOMPARE(MemoLines(buffer, "Memo"), QStringList());
+
+    // One pass of the lock test: it locks the port, prints eleven lines,
+    // cuts, unlocks and ends disconnected.
+    TfmPrintTest tests;
+    tests.Wait = [](int) {};
+    QTimer::singleShot(0, Find<QPushButton>(tests, "btnStopLockTest"), &QPushButton::click);
+    const int beforeLock = tape().size();
+    Click(tests, "btnStartLockTest");
+    QCOMPARE(Label(tests, "lblRepCountValue"), QStringLiteral("1"));
+    QCOMPARE(Label(tests, "lblErrCountValue"), QStringLiteral("0"));
+    const QStringList locked = tape().mid(beforeLock);
+    QCOMPARE(locked.first(), QStringLiteral("font 1 | -------------------------------"));
+    QCOMPARE(locked.filter(QStringLiteral("Строка для печати(ID:")).size(), 10);
+    QCOMPARE(locked.last(), QStringLiteral("--- неполная отрезка ---"));
+    // The font test: a title and a full-width sample line in each font.
+    const int beforeFonts = tape().size();
+    Click(tests, "btnFontTest");
+    QCOMPARE(Driver().ResultCode(), 0);
+    const QStringList fonts = tape().mid(beforeFonts);
+    QCOMPARE(fonts.size(), 2 * Driver().FontCount());
+    QCOMPARE(fonts[1],
+             QStringLiteral("font 1 | ") + QStringLiteral("0123456789").repeated(5).left(48));
 }
 
 QTEST_MAIN(TestPrintText)
