@@ -1,6 +1,5 @@
 #include "apps/tallytest/PageTree.h"
 
-#include "apps/tallytest/fmuTape.h"
 #include "common/fmuReasonCodes.h"
 #include "pages/fn/fmuFN.h"
 #include "pages/fn/fmuFNFiscalization.h"
@@ -98,9 +97,8 @@ const TPageTree& PageTree() {
 }
 
 std::span<const TStartupHook> StartupHooks() {
-    // TfmReasonCodes, TfmExPayments2, TfmExPayments, in this order; then the
-    // tape window's menu item.
+    // TfmReasonCodes, TfmExPayments2, TfmExPayments, in this order.
     static const std::vector<TStartupHook> hooks{CreateReasonCodesDialog, CreateExPayments2Dialog,
-                                                 CreateExPaymentsDialog, AddTapeWindowMenu};
+                                                 CreateExPaymentsDialog};
     return hooks;
 }

@@ -1,6 +1,7 @@
 // tallytest: the driver test bench.
 
 #include "apps/tallytest/PageTree.h"
+#include "apps/tallytest/fmuTape.h"
 #include "common/RunHandler.h"
 #include "common/SignalClose.h"
 #include "ledgra/LedgraComponent.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     CloseOnSignals(&window);
     for (TStartupHook hook : StartupHooks())
         hook(&window);
+    // The virtual register's tape window, from the "Файл" menu.
+    AddTapeWindowMenu(&window);
     window.show();
     return app.exec();
 }
