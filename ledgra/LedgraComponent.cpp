@@ -158,6 +158,13 @@ struct FileInput {
 const FileInput kFileInputs[] = {
     {MethodId::LoadFont, P::FileName, P::DataBlock},
 };
+
+// True when every property of an answer is one the method returns.
+bool OutputsDeclared(const MethodInfo& m, const LedgraProtocol::Values& outputs) {
+    return std::ranges::all_of(outputs, [&](const auto& item) {
+        return std::ranges::find(m.out, item.first) != m.out.end();
+    });
+}
 } // namespace
 
 int TLedgraComponent::Invoke(MethodId id) {
@@ -479,6 +486,11 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
             m.kind == MethodKind::Raw ? FrameKind::RawAnswer : FrameKind::MethodAnswer;
         if (ans.kind != expected && ans.code == 0) {
             code = int(RC::BadAnswer);
+        } else if (!OutputsDeclared(m, ans.outputs)) {
+            // An answer may only give the method's own outputs: a device
+            // that sends others (the password, the address) is not obeyed.
+            Disconnect();
+            code = int(RC::ProtocolError);
         } else {
             code = ans.code;
             Store(P::OperatorNumber, int(ans.operatorNumber));
@@ -510,6 +522,9 @@ int TLedgraComponent::ServiceCommand(const QString& command, QString* text) {
     Request req;
     req.kind = FrameKind::ServiceRequest;
     req.command = command;
+    // A daemon on another computer runs service commands given its secret.
+    if (const QByteArray secret = qgetenv("LEDGRA_SERVICE_SECRET"); !secret.isEmpty())
+        req.command = QStringLiteral("secret %1\n%2").arg(QString::fromUtf8(secret), command);
     Answer ans;
     code = Exchange(Encode(req), ans);
     if (code == 0 && ans.kind != FrameKind::ServiceAnswer)

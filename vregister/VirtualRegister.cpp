@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <stdexcept>
 
 using namespace LedgraProtocol;
@@ -99,6 +100,11 @@ QVariant VRContext::In(PropertyId id) const {
 }
 
 void VRContext::Out(PropertyId id, const QVariant& value) {
+    // The component refuses an answer that carries a property the method
+    // does not return, so a handler may only give its method's outputs.
+    Q_ASSERT_X(std::ranges::find(Ledgra::Info(Req.method).out, id) !=
+                   Ledgra::Info(Req.method).out.end(),
+               "VRContext::Out", Ledgra::Info(id).name);
     const auto v = Ledgra::Coerce(Ledgra::Info(id).type, value);
     Ans.outputs.emplace_back(id, v ? *v : Ledgra::DefaultValue(Ledgra::Info(id).type));
 }
@@ -116,18 +122,18 @@ VirtualRegister::VirtualRegister(const QString& dbPath) : FStore(dbPath) {
 
 VirtualRegister::~VirtualRegister() = default;
 
-QByteArray VirtualRegister::HandleFrame(QByteArrayView frame) {
+QByteArray VirtualRegister::HandleFrame(QByteArrayView frame, const Pause& pause) {
     QString error;
     const auto req = DecodeRequest(frame, &error);
     if (!req) {
         // A bad frame is never trusted: answer the protocol error only.
         return Encode(ErrorAnswer(FrameKind::MethodAnswer, int(RC::ProtocolError)));
     }
-    const auto ans = Handle(*req);
+    const auto ans = Handle(*req, pause);
     return ans ? Encode(*ans) : QByteArray();
 }
 
-std::optional<Answer> VirtualRegister::Handle(const Request& req) {
+std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& pause) {
     if (req.kind == FrameKind::ServiceRequest) {
         QMutexLocker l(&FLock);
         return Service(req.command);
@@ -148,8 +154,12 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req) {
     } catch (const EStore& e) {
         return ErrorAnswer(kind, e.Code());
     }
-    if (delay > 0)
-        QThread::msleep(ulong(delay));
+    if (delay > 0) {
+        if (!pause)
+            QThread::msleep(ulong(delay));
+        else if (!pause(delay))
+            return std::nullopt;
+    }
 
     QMutexLocker l(&FLock);
     Answer ans;
