@@ -159,10 +159,12 @@ const FileInput kFileInputs[] = {
     {MethodId::LoadFont, P::FileName, P::DataBlock},
 };
 
-// True when every property of an answer is one the method returns.
-bool OutputsDeclared(const MethodInfo& m, const LedgraProtocol::Values& outputs) {
-    return std::ranges::all_of(outputs, [&](const auto& item) {
-        return std::ranges::find(m.out, item.first) != m.out.end();
+// True when every property of an answer is one the method returns; a refusal
+// may give its reason as well.
+bool OutputsDeclared(const MethodInfo& m, const LedgraProtocol::Answer& a) {
+    return std::ranges::all_of(a.outputs, [&](const auto& item) {
+        return std::ranges::find(m.out, item.first) != m.out.end() ||
+               (a.code != 0 && item.first == P::ResultCodeDescription);
     });
 }
 } // namespace
@@ -206,7 +208,11 @@ int TLedgraComponent::Call(MethodId id) {
     case MethodId::FindDevice:
         return FindDevice(); // sets the description itself
     case MethodId::SaveParams:
-        code = LedgraSettings::Save(*this) ? 0 : int(RC::FileError);
+        if (QString why; !LedgraSettings::Save(*this, &why)) {
+            Finish(int(RC::FileError), QStringLiteral("%1: %2").arg(
+                                           Ledgra::ResultDescription(int(RC::FileError)), why));
+            return int(RC::FileError);
+        }
         break;
     case MethodId::LockPort:
         code = LockPort();
@@ -486,7 +492,7 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
             m.kind == MethodKind::Raw ? FrameKind::RawAnswer : FrameKind::MethodAnswer;
         if (ans.kind != expected && ans.code == 0) {
             code = int(RC::BadAnswer);
-        } else if (!OutputsDeclared(m, ans.outputs)) {
+        } else if (!OutputsDeclared(m, ans)) {
             // An answer may only give the method's own outputs: a device
             // that sends others (the password, the address) is not obeyed.
             Disconnect();
@@ -504,7 +510,13 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
                 Store(P::TransferBytes, Hex(ans.raw));
         }
     }
-    Finish(code);
+    // The device's own words for a refusal, when it gave them.
+    QString reason;
+    if (code != 0 && code == ans.code)
+        for (const auto& [id, v] : ans.outputs)
+            if (id == P::ResultCodeDescription)
+                reason = v.toString();
+    Finish(code, reason);
     return code;
 }
 

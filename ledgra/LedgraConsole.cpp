@@ -5,6 +5,7 @@
 #include "driver/ResultCodes.h"
 #include "ledgra/LedgraComponent.h"
 #include "ledgra/LedgraSettings.h"
+#include "platform/FileLimits.h"
 #include "platform/LedgraErrors.h"
 #include "platform/SerialPorts.h"
 #include "vregister/VRTapeImage.h"
@@ -237,7 +238,12 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             QFile f(v);
             if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
                 return usage(QStringLiteral("не удается открыть %1: %2").arg(v, f.errorString()));
-            for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            const auto bytes = Platform::ReadAtMost(f, Platform::kMaxScriptBytes);
+            if (!bytes)
+                return usage(QStringLiteral("%1: файл больше %2 байт")
+                                 .arg(v)
+                                 .arg(Platform::kMaxScriptBytes));
+            for (const QString& line : QString::fromUtf8(*bytes).split(QLatin1Char('\n'))) {
                 const QString t = line.trimmed();
                 if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')))
                     itemTexts << t;

@@ -1,5 +1,6 @@
 #include "vregister/VirtualRegister.h"
 
+#include "driver/DeviceFacts.h"
 #include "driver/ResultCodes.h"
 #include "platform/DataPaths.h"
 #include "vregister/VRFiscal.h"
@@ -65,10 +66,16 @@ int DelayOf(VRStore& s, const QString& method) {
     return v ? int(v->toLongLong()) : 0;
 }
 
-Answer ErrorAnswer(FrameKind kind, int code) {
+// A refusal; a reason (the database's own words) goes with a method's answer
+// as its result description, so the caller sees why, not a bare code.
+Answer ErrorAnswer(FrameKind kind, int code, const char* reason = nullptr) {
     Answer a;
     a.kind = kind;
     a.code = code;
+    if (reason && *reason && kind == FrameKind::MethodAnswer)
+        a.outputs.emplace_back(PropertyId::ResultCodeDescription,
+                               QStringLiteral("%1: %2").arg(Ledgra::ResultDescription(code),
+                                                            QString::fromUtf8(reason)));
     return a;
 }
 
@@ -152,7 +159,7 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
         if (drop)
             return std::nullopt;
     } catch (const EStore& e) {
-        return ErrorAnswer(kind, e.Code());
+        return ErrorAnswer(kind, e.Code(), e.what());
     }
     if (delay > 0) {
         if (!pause)
@@ -184,7 +191,7 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
         // Even a refused command is one transaction: what it consumed stays consumed.
         t.Commit();
     } catch (const EStore& e) {
-        return ErrorAnswer(kind, e.Code());
+        return ErrorAnswer(kind, e.Code(), e.what());
     } catch (const std::overflow_error&) {
         // A register past its range: the register refuses the operation and
         // the transaction, not committed, leaves every total as it was.
@@ -256,7 +263,7 @@ Answer VirtualRegister::Service(const QString& command) {
         if (verb == QLatin1String("fault")) {
             qint64 code = 0, count = 1;
             if (w.size() < 3 || !number(2, &code) || (w.size() > 3 && !number(3, &count)) ||
-                count < 1)
+                count < 1 || code < INT32_MIN || code > INT32_MAX)
                 return fail(QStringLiteral("fault METHOD CODE [COUNT]"));
             if (w[1] != QLatin1String("*") && w[1] != QLatin1String("ExchangeBytes") &&
                 !Ledgra::MethodByName(w[1]))
@@ -290,6 +297,14 @@ Answer VirtualRegister::Service(const QString& command) {
             qint64 s = 0;
             if (!number(1, &s))
                 return fail(QStringLiteral("clock-offset SECONDS"));
+            // A date the register cannot write into its documents is refused here,
+            // before any document is made with it.
+            const int year = QDateTime::currentDateTime().addSecs(s).date().year();
+            if (qAbs(s) > 200LL * 366 * 24 * 3600 || year < Ledgra::kClockFirstYear ||
+                year > Ledgra::kClockLastYear)
+                return fail(QStringLiteral("Дата ККТ вне диапазона %1-%2 годов")
+                                .arg(Ledgra::kClockFirstYear)
+                                .arg(Ledgra::kClockLastYear));
             FStore.Set(VRState::Key::kClockOffset, s);
             a.text = QStringLiteral("часы ККТ: %1").arg(VR::Now(FStore).toString(Qt::ISODate));
         } else if (verb == QLatin1String("profile")) {

@@ -431,8 +431,9 @@ void TstDaemon::idleAndPerAddressLimits() {
     TLedgra d(TcpComponent(QStringLiteral("127.0.0.1"), s.server->Port()));
     a.Close();
     b.Close();
+    QTRY_COMPARE(s.server->ClientCount(), 0);
     QCOMPARE(d.GetShortECRStatus(), 0);
-    QTest::qWait(600);
+    QTRY_COMPARE(s.server->ClientCount(), 0);
     QCOMPARE(d.GetShortECRStatus(), 0);
 }
 
