@@ -269,8 +269,10 @@ std::unique_ptr<ITransport> TLedgraComponent::MakeTransport(int* code) {
     case LedgraSettings::kEmbedded:
         return MakeEmbeddedTransport(VR::DefaultRegisterPath());
     case LedgraSettings::kSerial:
-        // Our framed protocol is the only one a serial line speaks.
-        if (Value(P::ProtocolType).toInt() != 0) {
+        // Our framed protocol is the only one a serial line speaks, at one of
+        // the rates a port has.
+        if (Value(P::ProtocolType).toInt() != 0 || Value(P::BaudRate).toInt() < 0 ||
+            Value(P::BaudRate).toInt() >= Ledgra::kBaudCodeCount) {
             *code = int(RC::BadPropertyValue);
             return nullptr;
         }

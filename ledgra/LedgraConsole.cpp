@@ -226,7 +226,9 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
                 out << m.name << "()\n";
             return kOk;
         } else if (a == QLatin1String("--connection")) {
-            if (!value(&connection))
+            // An empty value (an unset shell variable) is no connection: never
+            // the saved one in its place.
+            if (!value(&connection) || connection.trimmed().isEmpty())
                 return usage(QStringLiteral("--connection без значения"));
         } else if (a == QLatin1String("--data")) {
             if (!value(&v))

@@ -434,6 +434,8 @@ void TestLedgra::console_data() {
     QTest::newRow("value of the wrong type") << QStringList{"Password=abc"} << 2 << "";
     QTest::newRow("not an item") << QStringList{"GetECRStatus"} << 2 << "";
     // Files that never end are refused at their limit, not read until memory runs out.
+    QTest::newRow("empty connection")
+        << QStringList{"--connection", "", "GetECRStatus()"} << 2 << "";
     QTest::newRow("script without end") << QStringList{"--script", "/dev/zero"} << 2 << "";
     QTest::newRow("table file without end")
         << QStringList{"FileName=/dev/zero", "ImportTables()"} << 1
