@@ -282,6 +282,8 @@ private slots:
     void transportFailures_data();
     void transportFailures();
     void closedPortIsNoLink();
+    void daemonOptions_data();
+    void daemonOptions();
     void daemonWithConsole_data();
     void daemonWithConsole();
     void ptyPortsInTheMap_data();
@@ -574,6 +576,31 @@ void TstDaemon::transportFailures() {
     QVERIFY(timer.elapsed() < 3000);
     QVERIFY(!t->IsOpen());
     QVERIFY(got.isEmpty());
+}
+
+void TstDaemon::daemonOptions_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << "неизвестный параметр --bogus";
+    QTest::newRow("unknown option with a value")
+        << QStringList{"--bogus", "1", "--port", "0"} << "неизвестный параметр --bogus";
+    QTest::newRow("no value") << QStringList{"--port"} << "--port без значения";
+    QTest::newRow("idle timeout") << QStringList{"--port", "0", "--idle-timeout", "-1"}
+                                  << "неверное время: -1";
+    QTest::newRow("no secret file")
+        << QStringList{"--port", "0", "--service-secret", "/nonexistent/secret"} << "/nonexistent";
+}
+
+void TstDaemon::daemonOptions() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    TestDataDir dir;
+    QProcess p;
+    p.start(QStringLiteral(VREGISTERD_PATH), args);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 2);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(err.contains(message), qPrintable(err));
 }
 
 void TstDaemon::closedPortIsNoLink() {
