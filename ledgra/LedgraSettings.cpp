@@ -2,6 +2,7 @@
 
 #include "driver/DeviceFacts.h"
 #include "platform/DataPaths.h"
+#include "platform/FileLimits.h"
 #include "platform/Translation.h"
 
 #include <QSettings>
@@ -78,6 +79,8 @@ bool InRange(PropertyId id, const QVariant& v) {
 
 void Load(ILedgra& o) {
     Defaults(o);
+    if (!Platform::SettingsFileUsable(File()))
+        return;
     QSettings ini(File(), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Connection"));
     for (PropertyId id : Persistent()) {

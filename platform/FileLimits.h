@@ -4,6 +4,7 @@
 // message instead of exhausting memory or reading for ever.
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QIODevice>
 #include <optional>
 
@@ -11,6 +12,7 @@ namespace Platform {
 
 inline constexpr qint64 kMaxScriptBytes = 1 << 20;     // ledgra --script
 inline constexpr qint64 kMaxTableFileBytes = 16 << 20; // ImportTables
+inline constexpr qint64 kMaxSettingsBytes = 1 << 20;   // ledgra.ini, ports.ini
 
 // The whole content of an open device, or nullopt when it holds more than
 // limit bytes (a device that never ends, too).
@@ -19,6 +21,13 @@ inline std::optional<QByteArray> ReadAtMost(QIODevice& d, qint64 limit) {
     if (bytes.size() > limit)
         return std::nullopt;
     return bytes;
+}
+
+// A settings file to read: missing (the defaults), or a plain file within
+// the limit. A device or a huge file is left alone.
+inline bool SettingsFileUsable(const QString& path) {
+    const QFileInfo fi(path);
+    return !fi.exists() || (fi.isFile() && fi.size() <= kMaxSettingsBytes);
 }
 
 } // namespace Platform

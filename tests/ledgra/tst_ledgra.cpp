@@ -217,6 +217,11 @@ void TestLedgra::settingsOnlyChangeThroughDialogOrSaveParams() {
     QCOMPARE(c.SaveParams(), int(RC::FileError));
     QVERIFY2(c.ResultCodeDescription().contains(QStringLiteral("ledgra.ini")),
              qPrintable(c.ResultCodeDescription()));
+
+    // A settings file that never ends is not read: the defaults hold.
+    QVERIFY(QDir().rmdir(LedgraSettings::File()));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), LedgraSettings::File()));
+    QCOMPARE(NewDriver().Password(), 30);
 }
 
 void TestLedgra::storeErrorsKeepTheirReason() {
