@@ -87,6 +87,11 @@ namespace ECRMode {
 enum : int { ShiftClosed = 4, DocumentOpen = 8 };
 } // namespace ECRMode
 
+// The register's clock: the years its documents and fiscal storage can hold
+// (two digits of the year on the wire).
+inline constexpr int kClockFirstYear = 2000;
+inline constexpr int kClockLastYear = 2099;
+
 // Device tables and their fields, by meaning. All of them have one row.
 namespace DeviceTable {
 // A table number is one byte: a scan of every table ends here.

@@ -4,11 +4,22 @@
 #include "platform/Crc.h"
 
 #include <QDateTime>
+#include <QStringDecoder>
 #include <QtEndian>
 #include <cstring>
 
 namespace LedgraProtocol {
 namespace {
+
+// Text on the wire is UTF-8; bytes that are not are a damaged or forged
+// frame, never text turned silently into replacement characters.
+std::optional<QString> Utf8(QByteArrayView b) {
+    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = d.decode(b);
+    if (d.hasError())
+        return std::nullopt;
+    return text;
+}
 
 class Writer {
 public:
@@ -176,10 +187,16 @@ bool DecodeValue(const PropertyInfo& p, QByteArrayView b, QVariant& out) {
         }
         break;
     }
-    case ValueType::Str:
-        out = p.bytes ? QString::fromLatin1(b.data(), b.size())
-                      : QString::fromUtf8(b.data(), b.size());
-        return true;
+    case ValueType::Str: {
+        if (p.bytes) {
+            out = QString::fromLatin1(b.data(), b.size());
+            return true;
+        }
+        const auto text = Utf8(b);
+        if (text)
+            out = *text;
+        return text.has_value();
+    }
     case ValueType::Var: {
         quint8 tag;
         if (!r.u8(tag))
@@ -212,9 +229,10 @@ bool DecodeValue(const PropertyInfo& p, QByteArrayView b, QVariant& out) {
             break;
         }
         case VarStr: {
-            const QByteArrayView s = r.rest();
-            out = QString::fromUtf8(s.data(), s.size());
-            return true;
+            const auto text = Utf8(r.rest());
+            if (text)
+                out = *text;
+            return text.has_value();
         }
         default:
             return false;
@@ -400,8 +418,12 @@ std::optional<Request> DecodeRequest(QByteArrayView frame, QString* error) {
         q.raw = r.rest().toByteArray();
         return q;
     case FrameKind::ServiceRequest:
-        q.command = QString::fromUtf8(payload.data(), payload.size());
-        return q;
+        if (const auto text = Utf8(payload)) {
+            q.command = *text;
+            return q;
+        }
+        Fail(error, "текст не в UTF-8");
+        return std::nullopt;
     default:
         Fail(error, "кадр не является запросом");
         return std::nullopt;
@@ -435,9 +457,12 @@ std::optional<Answer> DecodeAnswer(QByteArrayView frame, QString* error) {
         a.raw = r.rest().toByteArray();
         return a;
     case FrameKind::ServiceAnswer: {
-        const QByteArrayView s = r.rest();
-        a.text = QString::fromUtf8(s.data(), s.size());
-        return a;
+        if (const auto text = Utf8(r.rest())) {
+            a.text = *text;
+            return a;
+        }
+        Fail(error, "текст не в UTF-8");
+        return std::nullopt;
     }
     default:
         Fail(error, "кадр не является ответом");

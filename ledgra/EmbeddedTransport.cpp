@@ -69,7 +69,11 @@ public:
         }
         QElapsedTimer t;
         t.start();
-        answer = FRegister->HandleFrame(request);
+        // An injected delay longer than the caller waits ends at its timeout.
+        answer = FRegister->HandleFrame(request, [timeoutMs](int ms) {
+            QThread::msleep(ulong(qBound(0, qMin(ms, timeoutMs), ms)));
+            return ms <= timeoutMs;
+        });
         // An injected delay past the timeout is a lost answer, as on a wire.
         if (answer.isEmpty() || t.elapsed() > timeoutMs) {
             answer.clear();

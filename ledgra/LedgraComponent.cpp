@@ -158,6 +158,15 @@ struct FileInput {
 const FileInput kFileInputs[] = {
     {MethodId::LoadFont, P::FileName, P::DataBlock},
 };
+
+// True when every property of an answer is one the method returns; a refusal
+// may give its reason as well.
+bool OutputsDeclared(const MethodInfo& m, const LedgraProtocol::Answer& a) {
+    return std::ranges::all_of(a.outputs, [&](const auto& item) {
+        return std::ranges::find(m.out, item.first) != m.out.end() ||
+               (a.code != 0 && item.first == P::ResultCodeDescription);
+    });
+}
 } // namespace
 
 int TLedgraComponent::Invoke(MethodId id) {
@@ -199,7 +208,11 @@ int TLedgraComponent::Call(MethodId id) {
     case MethodId::FindDevice:
         return FindDevice(); // sets the description itself
     case MethodId::SaveParams:
-        code = LedgraSettings::Save(*this) ? 0 : int(RC::FileError);
+        if (QString why; !LedgraSettings::Save(*this, &why)) {
+            Finish(int(RC::FileError), QStringLiteral("%1: %2").arg(
+                                           Ledgra::ResultDescription(int(RC::FileError)), why));
+            return int(RC::FileError);
+        }
         break;
     case MethodId::LockPort:
         code = LockPort();
@@ -256,8 +269,10 @@ std::unique_ptr<ITransport> TLedgraComponent::MakeTransport(int* code) {
     case LedgraSettings::kEmbedded:
         return MakeEmbeddedTransport(VR::DefaultRegisterPath());
     case LedgraSettings::kSerial:
-        // Our framed protocol is the only one a serial line speaks.
-        if (Value(P::ProtocolType).toInt() != 0) {
+        // Our framed protocol is the only one a serial line speaks, at one of
+        // the rates a port has.
+        if (Value(P::ProtocolType).toInt() != 0 || Value(P::BaudRate).toInt() < 0 ||
+            Value(P::BaudRate).toInt() >= Ledgra::kBaudCodeCount) {
             *code = int(RC::BadPropertyValue);
             return nullptr;
         }
@@ -479,6 +494,11 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
             m.kind == MethodKind::Raw ? FrameKind::RawAnswer : FrameKind::MethodAnswer;
         if (ans.kind != expected && ans.code == 0) {
             code = int(RC::BadAnswer);
+        } else if (!OutputsDeclared(m, ans)) {
+            // An answer may only give the method's own outputs: a device
+            // that sends others (the password, the address) is not obeyed.
+            Disconnect();
+            code = int(RC::ProtocolError);
         } else {
             code = ans.code;
             Store(P::OperatorNumber, int(ans.operatorNumber));
@@ -492,7 +512,13 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
                 Store(P::TransferBytes, Hex(ans.raw));
         }
     }
-    Finish(code);
+    // The device's own words for a refusal, when it gave them.
+    QString reason;
+    if (code != 0 && code == ans.code)
+        for (const auto& [id, v] : ans.outputs)
+            if (id == P::ResultCodeDescription)
+                reason = v.toString();
+    Finish(code, reason);
     return code;
 }
 
@@ -510,6 +536,9 @@ int TLedgraComponent::ServiceCommand(const QString& command, QString* text) {
     Request req;
     req.kind = FrameKind::ServiceRequest;
     req.command = command;
+    // A daemon on another computer runs service commands given its secret.
+    if (const QByteArray secret = qgetenv("LEDGRA_SERVICE_SECRET"); !secret.isEmpty())
+        req.command = QStringLiteral("secret %1\n%2").arg(QString::fromUtf8(secret), command);
     Answer ans;
     code = Exchange(Encode(req), ans);
     if (code == 0 && ans.kind != FrameKind::ServiceAnswer)

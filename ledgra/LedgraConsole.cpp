@@ -5,6 +5,7 @@
 #include "driver/ResultCodes.h"
 #include "ledgra/LedgraComponent.h"
 #include "ledgra/LedgraSettings.h"
+#include "platform/FileLimits.h"
 #include "platform/LedgraErrors.h"
 #include "platform/SerialPorts.h"
 #include "vregister/VRTapeImage.h"
@@ -225,7 +226,9 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
                 out << m.name << "()\n";
             return kOk;
         } else if (a == QLatin1String("--connection")) {
-            if (!value(&connection))
+            // An empty value (an unset shell variable) is no connection: never
+            // the saved one in its place.
+            if (!value(&connection) || connection.trimmed().isEmpty())
                 return usage(QStringLiteral("--connection без значения"));
         } else if (a == QLatin1String("--data")) {
             if (!value(&v))
@@ -237,7 +240,12 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             QFile f(v);
             if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
                 return usage(QStringLiteral("не удается открыть %1: %2").arg(v, f.errorString()));
-            for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            const auto bytes = Platform::ReadAtMost(f, Platform::kMaxScriptBytes);
+            if (!bytes)
+                return usage(QStringLiteral("%1: файл больше %2 байт")
+                                 .arg(v)
+                                 .arg(Platform::kMaxScriptBytes));
+            for (const QString& line : QString::fromUtf8(*bytes).split(QLatin1Char('\n'))) {
                 const QString t = line.trimmed();
                 if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')))
                     itemTexts << t;

@@ -2,6 +2,8 @@
 
 #include "driver/DeviceFacts.h"
 #include "platform/DataPaths.h"
+#include "platform/FileLimits.h"
+#include "platform/Translation.h"
 
 #include <QSettings>
 
@@ -42,10 +44,43 @@ void Defaults(ILedgra& o) {
     o.Set(SearchTimeout, 600);
     o.Set(ConnectionTimeout, 5000);
 }
+
+// The values a setting may take; a value of ledgra.ini outside them (a file
+// edited by hand, a newer or broken one) keeps the default.
+struct Range {
+    PropertyId id;
+    qint64 min, max;
+};
+const Range kRanges[] = {
+    {PropertyId::ComNumber, 1, 256},
+    {PropertyId::BaudRate, 0, Ledgra::kBaudCodeCount - 1},
+    {PropertyId::Timeout, 1, 600000},
+    {PropertyId::TCPPort, 1, 65535},
+    {PropertyId::TCPConnectionTimeout, 1, 600000},
+    {PropertyId::Password, 0, 99999999},
+    {PropertyId::SysAdminPassword, 0, 99999999},
+    {PropertyId::MaxCommandSendCount, 1, 100},
+    {PropertyId::MaxAnswerReadCount, 1, 100},
+    {PropertyId::SearchTimeout, 1, 600000},
+};
+
+bool InRange(PropertyId id, const QVariant& v) {
+    if (id == PropertyId::ConnectionType) {
+        const int t = v.toInt();
+        return t == kEmbedded || t == kSerial || t == kTcp ||
+               t == Ledgra::Connection::RemoteServer || t == Ledgra::Connection::RemoteServerDcom;
+    }
+    for (const Range& r : kRanges)
+        if (r.id == id)
+            return v.toLongLong() >= r.min && v.toLongLong() <= r.max;
+    return true;
+}
 } // namespace
 
 void Load(ILedgra& o) {
     Defaults(o);
+    if (!Platform::SettingsFileUsable(File()))
+        return;
     QSettings ini(File(), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Connection"));
     for (PropertyId id : Persistent()) {
@@ -54,12 +89,12 @@ void Load(ILedgra& o) {
         if (!ini.contains(key))
             continue;
         // A value that does not fit its property keeps the default.
-        if (auto v = Ledgra::ParseValue(p, ini.value(key).toString()))
+        if (auto v = Ledgra::ParseValue(p, ini.value(key).toString()); v && InRange(id, *v))
             o.Set(id, *v);
     }
 }
 
-bool Save(ILedgra& o) {
+bool Save(ILedgra& o, QString* error) {
     QSettings ini(File(), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Connection"));
     for (PropertyId id : Persistent()) {
@@ -68,7 +103,14 @@ bool Save(ILedgra& o) {
     }
     ini.endGroup();
     ini.sync();
-    return ini.status() == QSettings::NoError;
+    if (ini.status() == QSettings::NoError)
+        return true;
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(
+            File(), ini.status() == QSettings::AccessError
+                        ? LedgraTr("нет доступа на запись (папка или файл только для чтения)")
+                        : LedgraTr("неверный формат файла"));
+    return false;
 }
 
 } // namespace LedgraSettings

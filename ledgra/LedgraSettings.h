@@ -19,7 +19,8 @@ const std::vector<PropertyId>& Persistent();
 QString File();
 // Defaults of a fresh install, then what ledgra.ini holds.
 void Load(ILedgra& object);
-// Writes the persistent properties; false when the file cannot be written.
-bool Save(ILedgra& object);
+// Writes the persistent properties; false, with the file and the reason in
+// error, when the file cannot be written.
+bool Save(ILedgra& object, QString* error = nullptr);
 
 } // namespace LedgraSettings

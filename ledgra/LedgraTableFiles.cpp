@@ -3,6 +3,7 @@
 #include "driver/DeviceFacts.h"
 #include "driver/ILedgra.h"
 #include "driver/ResultCodes.h"
+#include "platform/FileLimits.h"
 #include "platform/Translation.h"
 
 #include <QFile>
@@ -256,7 +257,12 @@ Result Import(ILedgra& d, const QString& fileName) {
     if (!file.open(QIODevice::ReadOnly))
         return FileFail(
             LedgraTr("Не удалось открыть файл %1: %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    const auto read = Platform::ReadAtMost(file, Platform::kMaxTableFileBytes);
+    if (!read)
+        return FileFail(LedgraTr("Файл %1 больше %2 МБ: это не файл таблиц")
+                            .arg(fileName)
+                            .arg(Platform::kMaxTableFileBytes >> 20));
+    const QByteArray& bytes = *read;
     QStringDecoder utf8(QStringDecoder::Utf8); // drops a leading BOM
     QString text = utf8.decode(bytes);
     if (utf8.hasError())

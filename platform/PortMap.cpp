@@ -1,5 +1,7 @@
 #include "platform/PortMap.h"
 
+#include "platform/FileLimits.h"
+
 #include "platform/DataPaths.h"
 #include "platform/PortLock.h"
 
@@ -48,6 +50,8 @@ bool Alive(qint64 pid) {
 
 std::map<int, PortEntry> Read() {
     std::map<int, PortEntry> m = Defaults();
+    if (!SettingsFileUsable(PortMapFile()))
+        return m;
     QSettings ini(PortMapFile(), QSettings::IniFormat);
     std::map<int, qint64> owners;
     ini.beginGroup(kOwnersGroup);
@@ -78,6 +82,8 @@ std::map<int, PortEntry> Read() {
 // ports.ini is written by several processes (vregisterd instances); QSettings
 // merges and locks the file on sync.
 bool Write(int comNumber, const QString* device, qint64 owner = 0) {
+    if (!SettingsFileUsable(PortMapFile()))
+        return false;
     QSettings ini(PortMapFile(), QSettings::IniFormat);
     const QString key = QStringLiteral("COM%1").arg(comNumber);
     ini.beginGroup(kPortsGroup);

@@ -190,6 +190,15 @@ template <typename Fn> void Walk(const QString& prefix, QWidget* container, Fn&&
         fn(child, name);
     }
 }
+
+// A stored value as a warning shows it: a damaged file may hold megabytes.
+QString Shown(const QString& text) {
+    constexpr qsizetype kShown = 80;
+    return text.size() <= kShown
+               ? text
+               : QStringLiteral("%1... (%2 characters)").arg(text.left(kShown)).arg(text.size());
+}
+
 } // namespace
 
 QString ControlParamName(const QString& prefix, QWidget* container, QWidget* control) {
@@ -218,10 +227,10 @@ void LoadControlParams(const QString& prefix, QWidget* container, QSettings& key
             Apply(w, v);
         } catch (const EBadValue&) {
             qWarning("settings: %s: the value %s cannot be read", qUtf8Printable(name),
-                     qUtf8Printable(v.toString()));
+                     qUtf8Printable(Shown(v.toString())));
         } catch (const std::exception& e) {
             // A control's own handler refused the value.
-            qWarning("settings: %s: %s", qUtf8Printable(name), qUtf8Printable(ErrorText(e)));
+            qWarning("settings: %s: %s", qUtf8Printable(name), qUtf8Printable(Shown(ErrorText(e))));
         }
     });
 }

@@ -118,7 +118,8 @@ void VRPtyServer::Serve() {
             const auto req = DecodeRequest(frame);
             if (!req)
                 continue; // a corrupt frame on a line is noise too
-            const auto answer = FRegister->Handle(*req);
+            const auto answer = FRegister->Handle(
+                *req, [this](int ms) { return FWorker.WaitFor(-1, 0, ms) == Wait::Timeout; });
             if (!answer)
                 continue; // an injected drop: the client hears nothing
             const QByteArray out = Encode(*answer);

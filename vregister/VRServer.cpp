@@ -7,6 +7,7 @@
 #include "vregister/VirtualRegister.h"
 
 #include <QElapsedTimer>
+#include <optional>
 
 #include <cerrno>
 #include <netdb.h>
@@ -27,6 +28,48 @@ QString PeerName(const sockaddr_storage& a) {
                       sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
         return QStringLiteral("?");
     return QStringLiteral("%1:%2").arg(QString::fromLatin1(host), QString::fromLatin1(port));
+}
+
+QString PeerHost(const sockaddr_storage& a) {
+    char host[NI_MAXHOST] = {};
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&a), sizeof a, host, sizeof host, nullptr,
+                      0, NI_NUMERICHOST) != 0)
+        return QStringLiteral("?");
+    return QString::fromLatin1(host);
+}
+
+bool IsLoopback(const sockaddr_storage& a) {
+    if (a.ss_family == AF_INET)
+        return (ntohl(reinterpret_cast<const sockaddr_in&>(a).sin_addr.s_addr) >> 24) == 127;
+    if (a.ss_family != AF_INET6)
+        return false;
+    const in6_addr& v6 = reinterpret_cast<const sockaddr_in6&>(a).sin6_addr;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+}
+
+// Compares without an early exit, so the time taken tells nothing of the secret.
+bool SameSecret(const QByteArray& a, const QByteArray& b) {
+    unsigned diff = unsigned(a.size() ^ b.size());
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= unsigned(quint8(a[i]) ^ quint8(i < b.size() ? b[i] : 0));
+    return diff == 0;
+}
+
+// The service command a peer may run: its secret line taken off; nullopt when
+// the peer may not run service commands.
+std::optional<QString> AllowedCommand(QString command, bool loopback, const QByteArray& secret) {
+    const QString prefix = QStringLiteral("secret ");
+    bool secretOk = false;
+    if (command.startsWith(prefix)) {
+        const qsizetype end = command.indexOf(QLatin1Char('\n'));
+        const QByteArray given =
+            command.mid(prefix.size(), end < 0 ? -1 : end - prefix.size()).trimmed().toUtf8();
+        secretOk = !secret.isEmpty() && SameSecret(given, secret);
+        command = end < 0 ? QString() : command.mid(end + 1);
+    }
+    if (loopback || secretOk)
+        return command;
+    return std::nullopt;
 }
 
 } // namespace
@@ -95,11 +138,11 @@ void VRServer::Stop() {
     FListen.Reset();
 }
 
-int VRServer::ClientCount() const {
+int VRServer::ClientCount(const QString& host) const {
     std::lock_guard l(FClientsLock);
     int n = 0;
     for (const Client& c : FClients)
-        n += c.done ? 0 : 1;
+        n += !c.done && (host.isNull() || c.host == host) ? 1 : 0;
     return n;
 }
 
@@ -133,10 +176,18 @@ void VRServer::AcceptLoop() {
             continue;
         }
         Reap(false);
+        const QString host = PeerHost(peer);
         if (ClientCount() >= FOptions.maxClients) {
             Log(QStringLiteral("vregisterd: подключение %1 отклонено: уже %2 клиентов")
                     .arg(PeerName(peer))
                     .arg(FOptions.maxClients));
+            continue;
+        }
+        if (ClientCount(host) >= FOptions.maxPerAddress) {
+            Log(QStringLiteral(
+                    "vregisterd: подключение %1 отклонено: уже %2 клиентов с этого адреса")
+                    .arg(PeerName(peer))
+                    .arg(FOptions.maxPerAddress));
             continue;
         }
         const int one = 1;
@@ -144,6 +195,7 @@ void VRServer::AcceptLoop() {
         std::lock_guard l(FClientsLock);
         Client& c = FClients.emplace_back();
         c.fd = std::move(fd);
+        c.host = host;
         c.thread = std::thread([this, &c] {
             Serve(c);
             c.fd.Reset();
@@ -189,7 +241,7 @@ void VRServer::Serve(Client& c) {
             if (scan == Scan::NeedMore)
                 break;
             QString error;
-            const auto req = DecodeRequest(QByteArrayView(buf).first(size), &error);
+            auto req = DecodeRequest(QByteArrayView(buf).first(size), &error);
             if (!req) {
                 // The header (length included) is not to be trusted either, so
                 // the stream cannot go on: say why, then hang up.
@@ -199,7 +251,23 @@ void VRServer::Serve(Client& c) {
                 closed(QStringLiteral("неверный кадр: %1").arg(error));
                 return;
             }
-            const auto answer = FRegister->Handle(*req);
+            if (req->kind == FrameKind::ServiceRequest) {
+                const auto command =
+                    AllowedCommand(req->command, IsLoopback(peer), FOptions.serviceSecret);
+                if (!command) {
+                    Answer a;
+                    a.kind = FrameKind::ServiceAnswer;
+                    a.code = int(RC::ServiceRefused);
+                    Log(QStringLiteral("vregisterd: служебная команда от %1 отклонена").arg(who));
+                    if (!sendAll(Encode(a)))
+                        return;
+                    buf.remove(0, size);
+                    continue;
+                }
+                req->command = *command;
+            }
+            const auto answer = FRegister->Handle(
+                *req, [this](int ms) { return FAcceptor.WaitFor(-1, 0, ms) == Wait::Timeout; });
             if (!answer)
                 return; // an injected drop: the peer hears nothing
             if (!sendAll(Encode(*answer)))
@@ -209,13 +277,19 @@ void VRServer::Serve(Client& c) {
                 frameStart.start();
         }
 
-        const int left = buf.isEmpty() ? -1 : Platform::MsLeft(frameStart, FOptions.frameTimeoutMs);
+        // Between frames the idle timeout runs, inside one the frame timeout.
+        const bool idle = buf.isEmpty();
+        if (idle)
+            frameStart.start();
+        const int limit = idle ? FOptions.idleTimeoutMs : FOptions.frameTimeoutMs;
+        const int left = limit > 0 ? Platform::MsLeft(frameStart, limit) : -1;
         switch (FAcceptor.WaitFor(c.fd.Get(), POLLIN, left)) {
         case Wait::Ready:
             break;
         case Wait::Timeout:
-            closed(
-                QStringLiteral("кадр не получен полностью за %1 мс").arg(FOptions.frameTimeoutMs));
+            closed(idle ? QStringLiteral("клиент молчал %1 мс").arg(FOptions.idleTimeoutMs)
+                        : QStringLiteral("кадр не получен полностью за %1 мс")
+                              .arg(FOptions.frameTimeoutMs));
             return;
         case Wait::Stop:
             return;

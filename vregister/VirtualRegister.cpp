@@ -1,5 +1,6 @@
 #include "vregister/VirtualRegister.h"
 
+#include "driver/DeviceFacts.h"
 #include "driver/ResultCodes.h"
 #include "platform/DataPaths.h"
 #include "vregister/VRFiscal.h"
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <stdexcept>
 
 using namespace LedgraProtocol;
@@ -64,10 +66,16 @@ int DelayOf(VRStore& s, const QString& method) {
     return v ? int(v->toLongLong()) : 0;
 }
 
-Answer ErrorAnswer(FrameKind kind, int code) {
+// A refusal; a reason (the database's own words) goes with a method's answer
+// as its result description, so the caller sees why, not a bare code.
+Answer ErrorAnswer(FrameKind kind, int code, const char* reason = nullptr) {
     Answer a;
     a.kind = kind;
     a.code = code;
+    if (reason && *reason && kind == FrameKind::MethodAnswer)
+        a.outputs.emplace_back(PropertyId::ResultCodeDescription,
+                               QStringLiteral("%1: %2").arg(Ledgra::ResultDescription(code),
+                                                            QString::fromUtf8(reason)));
     return a;
 }
 
@@ -99,6 +107,11 @@ QVariant VRContext::In(PropertyId id) const {
 }
 
 void VRContext::Out(PropertyId id, const QVariant& value) {
+    // The component refuses an answer that carries a property the method
+    // does not return, so a handler may only give its method's outputs.
+    Q_ASSERT_X(std::ranges::find(Ledgra::Info(Req.method).out, id) !=
+                   Ledgra::Info(Req.method).out.end(),
+               "VRContext::Out", Ledgra::Info(id).name);
     const auto v = Ledgra::Coerce(Ledgra::Info(id).type, value);
     Ans.outputs.emplace_back(id, v ? *v : Ledgra::DefaultValue(Ledgra::Info(id).type));
 }
@@ -116,18 +129,18 @@ VirtualRegister::VirtualRegister(const QString& dbPath) : FStore(dbPath) {
 
 VirtualRegister::~VirtualRegister() = default;
 
-QByteArray VirtualRegister::HandleFrame(QByteArrayView frame) {
+QByteArray VirtualRegister::HandleFrame(QByteArrayView frame, const Pause& pause) {
     QString error;
     const auto req = DecodeRequest(frame, &error);
     if (!req) {
         // A bad frame is never trusted: answer the protocol error only.
         return Encode(ErrorAnswer(FrameKind::MethodAnswer, int(RC::ProtocolError)));
     }
-    const auto ans = Handle(*req);
+    const auto ans = Handle(*req, pause);
     return ans ? Encode(*ans) : QByteArray();
 }
 
-std::optional<Answer> VirtualRegister::Handle(const Request& req) {
+std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& pause) {
     if (req.kind == FrameKind::ServiceRequest) {
         QMutexLocker l(&FLock);
         return Service(req.command);
@@ -146,10 +159,14 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req) {
         if (drop)
             return std::nullopt;
     } catch (const EStore& e) {
-        return ErrorAnswer(kind, e.Code());
+        return ErrorAnswer(kind, e.Code(), e.what());
     }
-    if (delay > 0)
-        QThread::msleep(ulong(delay));
+    if (delay > 0) {
+        if (!pause)
+            QThread::msleep(ulong(delay));
+        else if (!pause(delay))
+            return std::nullopt;
+    }
 
     QMutexLocker l(&FLock);
     Answer ans;
@@ -174,7 +191,7 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req) {
         // Even a refused command is one transaction: what it consumed stays consumed.
         t.Commit();
     } catch (const EStore& e) {
-        return ErrorAnswer(kind, e.Code());
+        return ErrorAnswer(kind, e.Code(), e.what());
     } catch (const std::overflow_error&) {
         // A register past its range: the register refuses the operation and
         // the transaction, not committed, leaves every total as it was.
@@ -246,7 +263,7 @@ Answer VirtualRegister::Service(const QString& command) {
         if (verb == QLatin1String("fault")) {
             qint64 code = 0, count = 1;
             if (w.size() < 3 || !number(2, &code) || (w.size() > 3 && !number(3, &count)) ||
-                count < 1)
+                count < 1 || code < INT32_MIN || code > INT32_MAX)
                 return fail(QStringLiteral("fault METHOD CODE [COUNT]"));
             if (w[1] != QLatin1String("*") && w[1] != QLatin1String("ExchangeBytes") &&
                 !Ledgra::MethodByName(w[1]))
@@ -280,6 +297,14 @@ Answer VirtualRegister::Service(const QString& command) {
             qint64 s = 0;
             if (!number(1, &s))
                 return fail(QStringLiteral("clock-offset SECONDS"));
+            // A date the register cannot write into its documents is refused here,
+            // before any document is made with it.
+            const int year = QDateTime::currentDateTime().addSecs(s).date().year();
+            if (qAbs(s) > 200LL * 366 * 24 * 3600 || year < Ledgra::kClockFirstYear ||
+                year > Ledgra::kClockLastYear)
+                return fail(QStringLiteral("Дата ККТ вне диапазона %1-%2 годов")
+                                .arg(Ledgra::kClockFirstYear)
+                                .arg(Ledgra::kClockLastYear));
             FStore.Set(VRState::Key::kClockOffset, s);
             a.text = QStringLiteral("часы ККТ: %1").arg(VR::Now(FStore).toString(Qt::ISODate));
         } else if (verb == QLatin1String("profile")) {

@@ -51,11 +51,18 @@ public:
 
     const QString& Path() const { return FStore.Path(); }
 
+    // Waits an injected delay of ms milliseconds; false when the wait was
+    // cut (the caller's timeout ran out, or its server stops): the request
+    // then goes unanswered and does nothing. Empty: a plain sleep.
+    using Pause = std::function<bool(int ms)>;
+
     // One request frame in, one answer frame out. An empty answer means the
-    // link was dropped (fault injection): the peer hears nothing.
-    QByteArray HandleFrame(QByteArrayView frame);
+    // link was dropped (fault injection) or the delay cut: the peer hears
+    // nothing.
+    QByteArray HandleFrame(QByteArrayView frame, const Pause& pause = {});
     // The same on decoded messages; nullopt when the link is dropped.
-    std::optional<LedgraProtocol::Answer> Handle(const LedgraProtocol::Request& req);
+    std::optional<LedgraProtocol::Answer> Handle(const LedgraProtocol::Request& req,
+                                                 const Pause& pause = {});
 
     // Text of the register's own commands (fault injection, clock, profile):
     // see ServiceHelp().

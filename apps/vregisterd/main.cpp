@@ -37,6 +37,10 @@ QString Usage() {
         "                   по умолчанию скорость ККТ (115200)\n"
         "  --announce [ХОСТ[:ПОРТ]]  рассылать объявление UDP каждые 2 с\n"
         "                   (по умолчанию на 127.0.0.1:16327); нужен --port\n"
+        "  --service-secret ФАЙЛ  служебные команды (--vr) по TCP принимаются\n"
+        "                   только с этого компьютера; с другого - если первая строка\n"
+        "                   ФАЙЛА задана в LEDGRA_SERVICE_SECRET вызывающей программы\n"
+        "  --idle-timeout С  закрывать соединение, молчащее С секунд (60; 0 - никогда)\n"
         "Нужен --port или --pty. Останавливается по SIGINT и SIGTERM.\n");
 }
 
@@ -111,6 +115,12 @@ int main(int argc, char** argv) {
                 return usage(QStringLiteral("неверный адрес объявления: %1").arg(args[i]));
             continue;
         }
+        static const QStringList kWithValue = {
+            QStringLiteral("--data"),           QStringLiteral("--listen"),
+            QStringLiteral("--port"),           QStringLiteral("--baud"),
+            QStringLiteral("--service-secret"), QStringLiteral("--idle-timeout")};
+        if (!kWithValue.contains(a))
+            return usage(QStringLiteral("неизвестный параметр %1").arg(a));
         if (i + 1 >= args.size())
             return usage(QStringLiteral("%1 без значения").arg(a));
         const QString v = args[++i];
@@ -128,8 +138,21 @@ int main(int argc, char** argv) {
             baudCode = Ledgra::BaudCodeOfRate(v.toInt());
             if (baudCode < 0)
                 return usage(QStringLiteral("неверная скорость: %1").arg(v));
+        } else if (a == QLatin1String("--idle-timeout")) {
+            bool ok = false;
+            const int seconds = v.toInt(&ok);
+            if (!ok || seconds < 0 || seconds > 24 * 3600)
+                return usage(QStringLiteral("неверное время: %1").arg(v));
+            options.idleTimeoutMs = seconds * 1000;
         } else {
-            return usage(QStringLiteral("неизвестный параметр %1").arg(a));
+            // --service-secret: the secret stays off the command line, which
+            // every user of the computer can read.
+            QFile file(v);
+            if (!file.open(QIODevice::ReadOnly))
+                return usage(QStringLiteral("%1: %2").arg(v, file.errorString()));
+            options.serviceSecret = file.read(1024).split('\n').value(0).trimmed();
+            if (options.serviceSecret.isEmpty())
+                return usage(QStringLiteral("%1: секрет пуст").arg(v));
         }
     }
     if (!havePort && ptyCount == 0)

@@ -46,8 +46,8 @@ TfmConnection::TfmConnection(QWidget* parent)
         {ui->btnWaitForPrinting, &TLedgra::WaitForPrinting},
         {ui->btnWaitForCheckClose, &TLedgra::WaitForCheckClose},
     };
-    for (const auto& [button, method] : waits)
-        ConnectButton(button, [this, method] { Wait(method); });
+    for (const auto& w : waits)
+        ConnectButton(w.first, [this, method = w.second] { Wait(method); });
     cbPortNumberChange();
 }
 

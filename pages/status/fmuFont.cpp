@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFont>
 
@@ -54,8 +55,12 @@ TfmFont::TfmFont(QWidget* parent) : TPage(parent), ui(std::make_unique<Ui::TfmFo
 TfmFont::~TfmFont() = default;
 
 QString TfmFont::SmallFontFileName() {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/../Fonts/font_9.spf"));
+    // Beside the program's folder in the build tree, under share installed.
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString built = QDir::cleanPath(dir + QStringLiteral("/../Fonts/font_9.spf"));
+    const QString installed =
+        QDir::cleanPath(dir + QStringLiteral("/../share/vexa/Fonts/font_9.spf"));
+    return QFile::exists(built) || !QFile::exists(installed) ? built : installed;
 }
 
 void TfmFont::AddLine(const QString& label, const QString& value) {

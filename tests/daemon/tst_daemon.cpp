@@ -16,6 +16,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -112,11 +114,14 @@ QByteArray StatusRequest() {
 
 // A register of a fresh folder served on a free loopback port.
 struct ServedRegister {
-    explicit ServedRegister(int frameTimeoutMs = 10000, int maxClients = 64) {
+    explicit ServedRegister(int frameTimeoutMs = 10000, int maxClients = 64,
+                            const std::function<void(VRServer::Options&)>& tweak = {}) {
         reg = VR::Shared(VR::DefaultRegisterPath());
         VRServer::Options o;
         o.frameTimeoutMs = frameTimeoutMs;
         o.maxClients = maxClients;
+        if (tweak)
+            tweak(o);
         o.log = [this](const QString& line) {
             std::lock_guard l(logLock);
             log << line;
@@ -202,6 +207,64 @@ private:
     std::thread FThread;
 };
 
+// A register of our own making on a loopback port: every request gets the
+// answer `respond` gives it, for as many requests as the one client sends.
+class FakeRegister {
+public:
+    explicit FakeRegister(std::function<Answer(const Request&)> respond) {
+        FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(FListen, 1);
+        socklen_t len = sizeof a;
+        ::getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
+        FPort = ntohs(a.sin_port);
+        FThread = std::thread([this, respond] {
+            const int fd = ::accept(FListen, nullptr, nullptr);
+            QByteArray buf;
+            char chunk[4096];
+            for (;;) {
+                qsizetype size = 0;
+                if (ScanFrame(buf, &size) == Scan::Complete) {
+                    const auto req = DecodeRequest(QByteArrayView(buf).first(size));
+                    buf.remove(0, size);
+                    if (!req)
+                        break;
+                    const QByteArray out = Encode(respond(*req));
+                    ::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
+                    continue;
+                }
+                const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+                if (n <= 0)
+                    break;
+                buf.append(chunk, n);
+            }
+            ::close(fd);
+        });
+    }
+    ~FakeRegister() {
+        ::shutdown(FListen, SHUT_RDWR);
+        FThread.join();
+        ::close(FListen);
+    }
+    int Port() const { return FPort; }
+
+private:
+    int FListen = -1;
+    int FPort = 0;
+    std::thread FThread;
+};
+
+// An IPv4 address of this computer other than loopback, or empty.
+QString OwnAddress() {
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a.toString();
+    return QString();
+}
+
 } // namespace
 
 class TstDaemon : public QObject {
@@ -211,10 +274,16 @@ private slots:
     void badInputClosesOnlyThatConnection_data();
     void badInputClosesOnlyThatConnection();
     void clientLimit();
+    void idleAndPerAddressLimits();
+    void answerCannotRewriteSettings();
+    void serviceCommandsFromAfar();
+    void delayEndsAtTimeoutAndStop();
     void restartedServerCostsNoCall();
     void transportFailures_data();
     void transportFailures();
     void closedPortIsNoLink();
+    void daemonOptions_data();
+    void daemonOptions();
     void daemonWithConsole_data();
     void daemonWithConsole();
     void ptyPortsInTheMap_data();
@@ -341,6 +410,121 @@ void TstDaemon::clientLimit() {
     QCOMPARE(third.ReadAnswers(1), QList<int>{0});
 }
 
+void TstDaemon::idleAndPerAddressLimits() {
+    ServedRegister s(10000, 64, [](VRServer::Options& o) {
+        o.idleTimeoutMs = 300;
+        o.maxPerAddress = 2;
+    });
+    QVERIFY(s.started);
+    // A client that says nothing loses its place...
+    RawClient silent(s.server->Port());
+    QByteArray got;
+    QVERIFY(silent.ReadUntilClosed(5000, &got));
+    QVERIFY(s.Log().contains(QStringLiteral("молчал")));
+    QTRY_COMPARE(s.server->ClientCount(), 0);
+
+    // ...and one address cannot take more than its share of places.
+    RawClient a(s.server->Port()), b(s.server->Port());
+    QTRY_COMPARE(s.server->ClientCount(), 2);
+    RawClient c(s.server->Port());
+    QVERIFY(c.ReadUntilClosed(5000, &got));
+    QVERIFY(s.Log().contains(QStringLiteral("с этого адреса")));
+    // A component idle past the timeout reconnects on its next call.
+    TLedgra d(TcpComponent(QStringLiteral("127.0.0.1"), s.server->Port()));
+    a.Close();
+    b.Close();
+    QTRY_COMPARE(s.server->ClientCount(), 0);
+    QCOMPARE(d.GetShortECRStatus(), 0);
+    QTRY_COMPARE(s.server->ClientCount(), 0);
+    QCOMPARE(d.GetShortECRStatus(), 0);
+}
+
+void TstDaemon::answerCannotRewriteSettings() {
+    // A register answering with properties its method does not return (the
+    // password, the address, the connection) is not obeyed.
+    FakeRegister fake([](const Request& req) {
+        Answer a;
+        a.kind = FrameKind::MethodAnswer;
+        for (PropertyId id : Ledgra::Info(req.method).out)
+            a.outputs.emplace_back(id, Ledgra::DefaultValue(Ledgra::Info(id).type));
+        if (req.method == MethodId::GetECRStatus) {
+            a.outputs.emplace_back(PropertyId::Password, 1);
+            a.outputs.emplace_back(PropertyId::IPAddress, QStringLiteral("203.0.113.9"));
+            a.outputs.emplace_back(PropertyId::TCPPort, 1);
+            a.outputs.emplace_back(PropertyId::ConnectionType, LedgraSettings::kEmbedded);
+        }
+        return a;
+    });
+    TestDataDir dir;
+    TLedgra d(TcpComponent(QStringLiteral("127.0.0.1"), fake.Port()));
+    QCOMPARE(d.GetShortECRStatus(), 0);
+    QCOMPARE(d.GetECRStatus(), int(RC::ProtocolError));
+    QCOMPARE(d.Password(), 30);
+    QCOMPARE(d.IPAddress(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(d.TCPPort(), fake.Port());
+    QCOMPARE(d.ConnectionType(), LedgraSettings::kTcp);
+}
+
+void TstDaemon::serviceCommandsFromAfar() {
+    const QString own = OwnAddress();
+    if (own.isEmpty())
+        QSKIP("this computer has no address but loopback");
+    const QByteArray secret = "s3cret word";
+    ServedRegister s(10000, 64, [&](VRServer::Options& o) {
+        o.address = own;
+        o.serviceSecret = secret;
+    });
+    QVERIFY(s.started);
+    // Reached at the computer's own address, the peer is not loopback.
+    auto d = TcpComponent(own, s.server->Port());
+    QString text;
+    qunsetenv("LEDGRA_SERVICE_SECRET");
+    QCOMPARE(d->ServiceCommand(QStringLiteral("drop 5"), &text), int(RC::ServiceRefused));
+    qputenv("LEDGRA_SERVICE_SECRET", "wrong");
+    QCOMPARE(d->ServiceCommand(QStringLiteral("drop 5"), &text), int(RC::ServiceRefused));
+    QVERIFY(s.Log().contains(QStringLiteral("отклонена")));
+    // Refused means not done: calls still answer.
+    TLedgra calls(d);
+    QCOMPARE(calls.GetShortECRStatus(), 0);
+    qputenv("LEDGRA_SERVICE_SECRET", secret);
+    QCOMPARE(d->ServiceCommand(QStringLiteral("clock-offset 60"), &text), 0);
+    qunsetenv("LEDGRA_SERVICE_SECRET");
+    QCOMPARE(d->ServiceCommand(QStringLiteral("state"), &text), int(RC::ServiceRefused));
+    // From this computer no secret is needed.
+    auto local = TcpComponent(QStringLiteral("127.0.0.1"), 0);
+    ServedRegister l;
+    local->Set(PropertyId::TCPPort, l.server->Port());
+    QCOMPARE(local->ServiceCommand(QStringLiteral("state"), &text), 0);
+}
+
+void TstDaemon::delayEndsAtTimeoutAndStop() {
+    // On the embedded register a delay past the call's timeout costs the
+    // timeout, not the delay.
+    TestDataDir dir;
+    auto comp = std::make_shared<TLedgraComponent>();
+    comp->Set(PropertyId::ConnectionType, LedgraSettings::kEmbedded);
+    comp->Set(PropertyId::Password, 30);
+    comp->Set(PropertyId::Timeout, 300);
+    TLedgra d(comp);
+    QString text;
+    QCOMPARE(comp->ServiceCommand(QStringLiteral("delay GetShortECRStatus 8000"), &text), 0);
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(d.GetShortECRStatus(), int(RC::NoLink));
+    QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
+
+    // A server stopping does not wait for a delayed answer.
+    ServedRegister s;
+    QVERIFY(s.started);
+    QCOMPARE(s.reg->Service(QStringLiteral("delay GetShortECRStatus 30000")).code, 0);
+    RawClient c(s.server->Port());
+    QVERIFY(c.Send(StatusRequest()));
+    QTest::qWait(200);
+    t.restart();
+    s.server->Stop();
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+}
+
 void TstDaemon::restartedServerCostsNoCall() {
     ServedRegister s;
     QVERIFY(s.started);
@@ -392,6 +576,31 @@ void TstDaemon::transportFailures() {
     QVERIFY(timer.elapsed() < 3000);
     QVERIFY(!t->IsOpen());
     QVERIFY(got.isEmpty());
+}
+
+void TstDaemon::daemonOptions_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << "неизвестный параметр --bogus";
+    QTest::newRow("unknown option with a value")
+        << QStringList{"--bogus", "1", "--port", "0"} << "неизвестный параметр --bogus";
+    QTest::newRow("no value") << QStringList{"--port"} << "--port без значения";
+    QTest::newRow("idle timeout") << QStringList{"--port", "0", "--idle-timeout", "-1"}
+                                  << "неверное время: -1";
+    QTest::newRow("no secret file")
+        << QStringList{"--port", "0", "--service-secret", "/nonexistent/secret"} << "/nonexistent";
+}
+
+void TstDaemon::daemonOptions() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    TestDataDir dir;
+    QProcess p;
+    p.start(QStringLiteral(VREGISTERD_PATH), args);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 2);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(err.contains(message), qPrintable(err));
 }
 
 void TstDaemon::closedPortIsNoLink() {

@@ -205,6 +205,22 @@ void TestDriver::corruptFrames_data() {
     const quint16 crc2 = CRCCITT16(wrongType);
     wrongType.append(char(crc2 & 0xFF)).append(char(crc2 >> 8));
     QTest::newRow("item type disagrees") << wrongType;
+    // Text that is not UTF-8 under a valid CRC: forged, never turned into
+    // replacement characters.
+    auto notUtf8 = [](Request q) {
+        QByteArray b = Encode(q).chopped(2);
+        b.replace("zz", "\xff\xfe");
+        const quint16 c = CRCCITT16(b);
+        return b.append(char(c & 0xFF)).append(char(c >> 8));
+    };
+    Request text;
+    text.method = MethodId::PrintString;
+    text.inputs = {{PropertyId::StringForPrinting, QStringLiteral("zz")}};
+    QTest::newRow("text not UTF-8") << notUtf8(text);
+    Request service;
+    service.kind = FrameKind::ServiceRequest;
+    service.command = QStringLiteral("zz");
+    QTest::newRow("service command not UTF-8") << notUtf8(service);
 }
 
 void TestDriver::corruptFrames() {

@@ -11,8 +11,10 @@
 #include "vregister/VRStore.h"
 #include "vregister/VirtualRegister.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QtTest>
 #include <sqlite3.h>
 #include <thread>
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void connectedPropertyConnects();
     void settingsOnlyChangeThroughDialogOrSaveParams();
     void showPropertiesWithoutGui();
+    void storeErrorsKeepTheirReason();
     void twoThreadsAndTwoObjectsShareOneRegister();
     void serialNumberSurvivesAProcess();
     void killedProcessKeepsAnsweredWrites();
@@ -195,6 +198,44 @@ void TestLedgra::settingsOnlyChangeThroughDialogOrSaveParams() {
     f.write("\n[Connection]\nTimeout=abc\n");
     f.close();
     QCOMPARE(NewDriver().Timeout(), 1000);
+
+    // So does a value out of its range.
+    {
+        QSettings ini(LedgraSettings::File(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Connection/Timeout"), -5);
+        ini.setValue(QStringLiteral("Connection/TCPPort"), 70000);
+        ini.setValue(QStringLiteral("Connection/ConnectionType"), 42);
+    }
+    TLedgra c = NewDriver();
+    QCOMPARE(c.Timeout(), 1000);
+    QCOMPARE(c.TCPPort(), 7778);
+    QCOMPARE(c.ConnectionType(), LedgraSettings::kEmbedded);
+
+    // A file that cannot be written names itself in the description.
+    QVERIFY(QFile::remove(LedgraSettings::File()));
+    QVERIFY(QDir().mkdir(LedgraSettings::File()));
+    QCOMPARE(c.SaveParams(), int(RC::FileError));
+    QVERIFY2(c.ResultCodeDescription().contains(QStringLiteral("ledgra.ini")),
+             qPrintable(c.ResultCodeDescription()));
+
+    // A settings file that never ends is not read: the defaults hold.
+    QVERIFY(QDir().rmdir(LedgraSettings::File()));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), LedgraSettings::File()));
+    QCOMPARE(NewDriver().Password(), 30);
+}
+
+void TestLedgra::storeErrorsKeepTheirReason() {
+    TestDataDir dir;
+    TLedgra d = NewDriver();
+    QCOMPARE(d.GetShortECRStatus(), 0);
+    {
+        VRStore s(VR::DefaultRegisterPath());
+        s.Exec("DROP TABLE totals");
+    }
+    d.SetRegisterNumber(241);
+    QCOMPARE(d.GetCashReg(), int(RC::StoreError));
+    QVERIFY2(d.ResultCodeDescription().contains(QStringLiteral("no such table")),
+             qPrintable(d.ResultCodeDescription()));
 }
 
 void TestLedgra::showPropertiesWithoutGui() {
@@ -343,10 +384,13 @@ void TestLedgra::faultInjection() {
     d.GetECRStatus();
     QCOMPARE(d.Date().date(), QDate::currentDate().addDays(1));
 
-    QCOMPARE(c->ServiceCommand(QStringLiteral("fault NoSuchMethod 1"), &text),
-             int(RC::BadPropertyValue));
-    QCOMPARE(c->ServiceCommand(QStringLiteral("profile nonsense"), &text),
-             int(RC::BadPropertyValue));
+    // Values the register cannot hold are refused where they enter: a clock
+    // past the years its documents can carry, a code wider than a result code.
+    for (const char* bad : {"fault NoSuchMethod 1", "profile nonsense", "clock-offset 9999999999",
+                            "clock-offset -999999999", "fault GetECRStatus 9999999999999"})
+        QCOMPARE(c->ServiceCommand(QString::fromLatin1(bad), &text), int(RC::BadPropertyValue));
+    QCOMPARE(d.GetECRStatus(), 0);
+    QCOMPARE(d.Date().date(), QDate::currentDate().addDays(1));
 }
 
 void TestLedgra::exchangeParamsPerInterface_data() {
@@ -394,6 +438,13 @@ void TestLedgra::console_data() {
         << QStringList{"GetECRStatus()", "Bogus?"} << 2 << "";
     QTest::newRow("value of the wrong type") << QStringList{"Password=abc"} << 2 << "";
     QTest::newRow("not an item") << QStringList{"GetECRStatus"} << 2 << "";
+    // Files that never end are refused at their limit, not read until memory runs out.
+    QTest::newRow("empty connection")
+        << QStringList{"--connection", "", "GetECRStatus()"} << 2 << "";
+    QTest::newRow("script without end") << QStringList{"--script", "/dev/zero"} << 2 << "";
+    QTest::newRow("table file without end")
+        << QStringList{"FileName=/dev/zero", "ImportTables()"} << 1
+        << "ImportTables: -1007 Файл /dev/zero больше 16 МБ: это не файл таблиц\n";
     QTest::newRow("value formats")
         << QStringList{"Summ1=12.5",  "Summ1?",       "Connected?", "FiscalSign=4294967295",
                        "FiscalSign?", "TLVData=0aff", "TLVData?"}

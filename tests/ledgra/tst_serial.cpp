@@ -192,6 +192,14 @@ void TestSerial::probeSettingsChecked() {
     d.SetProtocolType(1);
     QCOMPARE(d.GetShortECRStatus(), int(RC::BadPropertyValue));
     d.SetProtocolType(0);
+    // A rate no port has is refused at once, not waited for.
+    for (int bad : {999, -1, Ledgra::kBaudCodeCount}) {
+        d.SetBaudRate(bad);
+        qint64 ms = 0;
+        QCOMPARE(TimedStatus(d, &ms), int(RC::BadPropertyValue));
+        QVERIFY2(ms < kTimeout, qPrintable(QString::number(ms)));
+    }
+    d.SetBaudRate(6);
     d.SetComNumber(199); // nothing mapped
     QCOMPARE(d.GetShortECRStatus(), int(RC::PortUnavailable));
     // A tty that is no port at all.

@@ -391,6 +391,7 @@ void TestShell::loadClampsAndSkips_data() {
                                   << "x" << 1 << 5;
     QTest::newRow("empty") << ""
                            << "" << 1 << 5;
+    QTest::newRow("huge") << QString(2'000'000, QLatin1Char('z')) << "7" << 1 << 7;
 }
 
 void TestShell::loadClampsAndSkips() {
@@ -417,7 +418,16 @@ void TestShell::loadClampsAndSkips() {
                     .toUtf8());
     }
     QSettings key(file, QSettings::IniFormat);
+    // A value that cannot be loaded is reported in a line, not poured out.
+    static qsizetype longest;
+    longest = 0;
+    const auto old =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+            longest = qMax(longest, m.size());
+        });
     LoadControlParams("fm", &form, key);
+    qInstallMessageHandler(old);
+    QVERIFY2(longest < 300, qPrintable(QString::number(longest)));
     QCOMPARE(cb->currentIndex(), index);
     QCOMPARE(se->value(), value);
     QVERIFY(chb->isChecked());

@@ -118,6 +118,13 @@ void TestTCPSearch::listenerKeepsOneItemPerSerial() {
     QVERIFY(search.Start());
     search.HandleDatagram("SN=1;IP=10.0.0.1; port=7778");
     QCOMPARE(found.size(), 3);
+
+    // A flood of made-up registers ends at the list's limit; the real ones stay.
+    for (int i = 0; i < 40000; ++i)
+        search.HandleDatagram(QStringLiteral("SN=f%1;IP=10.1.0.1; port=7778").arg(i).toLatin1());
+    QCOMPARE(search.Items().Count(), TTCPSearchItems::kMaxItems);
+    QCOMPARE(found.size(), 2 + TTCPSearchItems::kMaxItems);
+    QCOMPARE(search.Items().FindBySerial(QStringLiteral("1"))->IP(), QStringLiteral("10.0.0.1"));
 }
 
 void TestTCPSearch::announcementOfTheDaemon() {

@@ -62,15 +62,16 @@ bool ParseAnnouncement(const QByteArray& datagram, QString* serial, QString* ip,
 }
 
 TTCPSearchItem* TTCPSearchItems::Add(const QString& serial, const QString& ip, int port) {
+    if (Count() >= kMaxItems)
+        return nullptr;
     FItems.push_back(std::make_unique<TTCPSearchItem>(this, serial, ip, port));
+    if (!FBySerial.contains(serial))
+        FBySerial.insert(serial, FItems.back().get());
     return FItems.back().get();
 }
 
 TTCPSearchItem* TTCPSearchItems::FindBySerial(const QString& serial) const {
-    for (const auto& item : FItems)
-        if (item->Serial() == serial)
-            return item.get();
-    return nullptr;
+    return FBySerial.value(serial, nullptr);
 }
 
 TTCPDeviceSearch::TTCPDeviceSearch(QObject* parent, quint16 port)
@@ -111,6 +112,6 @@ void TTCPDeviceSearch::HandleDatagram(const QByteArray& datagram) {
     if (FItems.FindBySerial(serial))
         return;
     TTCPSearchItem* item = FItems.Add(serial, ip, port);
-    if (FOnFound)
+    if (item && FOnFound)
         FOnFound(item);
 }

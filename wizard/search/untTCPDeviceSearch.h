@@ -5,6 +5,7 @@
 #include "driver/DeviceFacts.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -39,8 +40,16 @@ private:
 // The registers found, in the order they announced themselves; owns them.
 class TTCPSearchItems {
 public:
+    // A local network has a few registers; a flood of made-up announcements
+    // stops here instead of growing the list and the window's work.
+    static constexpr int kMaxItems = 256;
+
+    // nullptr when the list is full.
     TTCPSearchItem* Add(const QString& serial, const QString& ip, int port);
-    void Clear() { FItems.clear(); }
+    void Clear() {
+        FItems.clear();
+        FBySerial.clear();
+    }
     int Count() const { return int(FItems.size()); }
     TTCPSearchItem* Items(int index) const { return FItems.at(size_t(index)).get(); }
     // The first item with this serial number, or nullptr.
@@ -48,6 +57,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<TTCPSearchItem>> FItems;
+    QHash<QString, TTCPSearchItem*> FBySerial; // the first item of each serial
 };
 
 // The listener. Datagrams are handled on the thread the object lives on (the
