@@ -2,7 +2,7 @@
 // codes of tobacco, dairy, shoes and medicines with their crypto-tails)
 // against a plain memchr scan for GS over the same bytes (goal: at most 5x).
 #include "bench/BenchTiming.h"
-#include "common/untGS1.h"
+#include "common/gs1/untGS1.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // A scanned marking code is outside input: whatever bytes arrive, the parser
 // reads only inside them, and the GTIN it cuts out lies inside the code.
-#include "common/untGS1.h"
+#include "common/gs1/untGS1.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // groups, and codes cut short or malformed, which must never read past their
 // end (the CI build runs this under AddressSanitizer).
 
-#include "common/untGS1.h"
+#include "common/gs1/untGS1.h"
 
 #include <QtTest>
 

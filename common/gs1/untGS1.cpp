@@ -1,4 +1,4 @@
-#include "common/untGS1.h"
+#include "common/gs1/untGS1.h"
 
 #include <cstdint>
 #include <limits>
