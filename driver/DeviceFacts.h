@@ -359,6 +359,19 @@ enum : int {
     MeasuredSold = 6
 };
 } // namespace ItemStatus
+// The tags of a marking check's extra data: measure unit, quantity and the
+// fractional quantity with its numerator and denominator, and the TagType
+// codes they are sent with (the driver numbers FVLN 4 and 11, STLV 8).
+namespace MarkingTag {
+enum : int {
+    MeasureUnit = 2108,
+    Quantity = 1023,
+    FractionalQuantity = 1291,
+    Numerator = 1293,
+    Denominator = 1294,
+};
+enum : int { TypeByte = 0, TypeVLN = 3, TypeFVLN = 11, TypeSTLV = 8 };
+} // namespace MarkingTag
 // The storage's limits: checked codes kept for one receipt.
 inline constexpr int kMarkingCodesPerReceipt = 100;
 // MCCheckStatus and MCNotificationStatus, MessageState.

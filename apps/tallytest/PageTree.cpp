@@ -4,6 +4,8 @@
 #include "pages/fn/fmuFN.h"
 #include "pages/fn/fmuFNFiscalization.h"
 #include "pages/fn/fmuRNM.h"
+#include "pages/marking/fmuFNKTN.h"
+#include "pages/marking/fmuFNKTN2.h"
 #include "pages/receipts/fmuExPayments.h"
 #include "pages/receipts/fmuExPayments2.h"
 #include "pages/receipts/fmuFNAgent.h"
@@ -61,6 +63,8 @@ constexpr TTabDef kTabs[] = {
     {Group("ФН сервис"), CreatePage<TfmFNFiscalization>},
     {Group("ФН сервис"), CreatePage<TfmRNM>},
     {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNOperation>},
+    {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNKTN>},
+    {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNKTN2>},
     {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNAgent>},
     {Group("Чеки (ФФД 1.0)"), CreatePage<TfmReceipt>},
     {Group("Чеки (ФФД 1.0)"), CreatePage<TfmTestReceipt>},
