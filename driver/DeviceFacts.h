@@ -302,6 +302,92 @@ enum : int { NotDone = 0x01, NotDoneUrgent = 0x02, Flags = 0x03, CountShift = 2 
 // The model whose status reports the key update.
 inline constexpr int kKeyStatusModelId = 254;
 
+// Marking codes. MarkingType: the code kinds the parser gives (a letter in
+// the high byte, a number or letter in the low one), their ОСУ forms and the
+// two EGAIS kinds of the driver.
+namespace MarkingType {
+enum : int {
+    Unknown = 0,
+    EAN8 = 17672,
+    EAN13 = 17677,
+    ITF14 = 18702,
+    DataMatrix = 17485,
+    Fur = 21062,
+    OSUEAN8 = 20232,
+    OSUEAN13 = 20237,
+    OSUITF14 = 20238,
+    EGAIS20 = 50452,
+    EGAIS30 = 50462,
+};
+} // namespace MarkingType
+// MarkingTypeEx of a DataMatrix code: the form of its crypto-tail.
+namespace MarkingTypeEx {
+enum : int { KM88 = 0, Symmetric = 1, Tobacco = 2, KM44 = 3, NoMarking = 255 };
+} // namespace MarkingTypeEx
+// MarkingType2: the marking code's kind as the fiscal storage checks it.
+namespace MarkingType2 {
+enum : int {
+    Unidentified = 0,
+    Short = 1,
+    Tail88 = 2,
+    Tail44Unchecked = 3,
+    Tail44 = 4,
+    Tail4 = 5,
+    NotChecked = 255,
+};
+} // namespace MarkingType2
+// CheckItemLocalResult bits, CheckItemLocalError codes, and the answer code
+// (KMServerErrorCode) of an online check.
+namespace MarkingLocal {
+enum : int { Checked = 0x01, Positive = 0x02 };
+enum : int { Ok = 0, NotSubject = 1, NoKey = 2, NoTags = 3, Internal = 4 };
+} // namespace MarkingLocal
+namespace MarkingServer {
+enum : int { NoError = 0, Reason = 32, NoAnswer = 255, NotSent = -1 };
+// KMServerCheckingStatus bits of an answer.
+enum : int {
+    Checked = 0x01,
+    Positive = 0x02,
+    StatusChecked = 0x04,
+    StatusCorrect = 0x08,
+    Autonomous = 0x10
+};
+} // namespace MarkingServer
+// ItemStatus: the planned status of the marked item (1..6).
+namespace ItemStatus {
+enum : int {
+    PieceSold = 1,
+    MeasuredSelling = 2,
+    PieceReturned = 3,
+    PartReturned = 4,
+    PieceSelling = 5,
+    MeasuredSold = 6
+};
+} // namespace ItemStatus
+// The tags of a marking check's extra data: measure unit, quantity and the
+// fractional quantity with its numerator and denominator, and the TagType
+// codes they are sent with (the driver numbers FVLN 4 and 11, STLV 8).
+namespace MarkingTag {
+enum : int {
+    MeasureUnit = 2108,
+    Quantity = 1023,
+    FractionalQuantity = 1291,
+    Numerator = 1293,
+    Denominator = 1294,
+};
+enum : int { TypeByte = 0, TypeVLN = 3, TypeFVLN = 11, TypeSTLV = 8 };
+} // namespace MarkingTag
+// The storage's limits: checked codes kept for one receipt.
+inline constexpr int kMarkingCodesPerReceipt = 100;
+// MCCheckStatus and MCNotificationStatus, MessageState.
+namespace MarkingCheckStatus {
+enum : int { Blocked = 0, Idle = 1, CodeSent = 2, RequestFormed = 3, AnswerReceived = 4 };
+} // namespace MarkingCheckStatus
+namespace NotificationState {
+enum : int { NotForming = 0, Forming = 1 };
+enum : int { NoExchange = 0, Reading = 1, AwaitingReceipt = 2 };
+} // namespace NotificationState
+
 // The UDP port registers announce themselves on and the network search
 // listens to.
 inline constexpr quint16 kAnnouncePort = 16327;

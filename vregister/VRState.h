@@ -56,6 +56,12 @@ inline constexpr K kFnConfirmDelay{"fn.confirm_delay"};
 inline constexpr K kKeysUpdated{"keys.updated"};
 inline constexpr K kKeysResult{"keys.result"};
 inline constexpr K kKeysStatus{"keys.status"};
+// The marking-code work of the storage in use (JSON, VRMarking.cpp), under
+// this key followed by the storage's serial; the simulated marking service's
+// answer and the notification storage's size.
+inline constexpr K kMarking{"marking."};
+inline constexpr K kMarkingService{"marking_service"};
+inline constexpr K kMarkingCapacity{"marking_capacity"};
 // The end of the printer's test run, the start of the DHCP lease (ms).
 inline constexpr K kPrintTestUntil{"print_test.until"};
 inline constexpr K kDhcpSince{"dhcp.since"};

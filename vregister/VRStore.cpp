@@ -47,6 +47,11 @@ const char* const kMigrations[] = {
     // without them reads the whole archive
     "CREATE INDEX fn_documents_type ON fn_documents (fn, type, number);"
     "CREATE INDEX fn_documents_unconfirmed ON fn_documents (fn, time) WHERE confirmed = 0;",
+    // 5 -> 6: the sale notifications of marked goods, by storage serial, and
+    // whether the operator's receipt for each was confirmed
+    "CREATE TABLE km_notifications (fn TEXT NOT NULL, number INTEGER NOT NULL, "
+    "  time INTEGER NOT NULL, data BLOB NOT NULL, confirmed INTEGER NOT NULL DEFAULT 0, "
+    "  PRIMARY KEY (fn, number)) WITHOUT ROWID;",
 };
 static_assert(std::size(kMigrations) == VRStore::kSchemaVersion);
 

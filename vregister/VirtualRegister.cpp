@@ -5,6 +5,7 @@
 #include "platform/DataPaths.h"
 #include "vregister/VRFiscal.h"
 #include "vregister/VRHandlers.h"
+#include "vregister/VRMarking.h"
 #include "vregister/VRModelProfile.h"
 #include "vregister/VRPrinter.h"
 #include "vregister/VRState.h"
@@ -29,6 +30,7 @@ const VRHandlerTable& Handlers() {
         VRTotals::AddHandlers(t);
         VRFiscal::AddHandlers(t);
         VRReceipt::AddHandlers(t);
+        VRMarking::AddHandlers(t); // after the receipt's: it wraps some of them
         return t;
     }();
     return table;
@@ -226,19 +228,26 @@ Answer VirtualRegister::Raw(const Request& req) {
 
 QString VirtualRegister::ServiceHelp() {
     return QStringLiteral(
-        "fault METHOD CODE [COUNT]  answer CODE to the next COUNT calls of METHOD (* = any)\n"
-        "delay METHOD MS            delay every answer to METHOD by MS milliseconds (0 ends it)\n"
-        "drop COUNT                 drop the link on the next COUNT calls\n"
-        "clear-faults               forget every injected fault, delay and drop\n"
-        "clock-offset SECONDS       set the register's clock ahead (or back) of the host's\n"
-        "profile [NAME]             show or choose the model profile\n"
-        "state                      print the register's injected faults and settings\n"
-        "tape [N]                   print the last N records of the paper tape (all by default)\n"
-        "clear-tape                 tear off the paper tape\n"
-        "online [SECONDS]           the fiscal data operator confirms each document SECONDS after "
-        "it is made (1)\n"
-        "offline                    the operator's link is down: documents queue unconfirmed\n"
-        "fn-replace                 install a fresh fiscal storage (new serial, empty archive)");
+               "fault METHOD CODE [COUNT]  answer CODE to the next COUNT calls of METHOD (* = "
+               "any)\n"
+               "delay METHOD MS            delay every answer to METHOD by MS milliseconds (0 ends "
+               "it)\n"
+               "drop COUNT                 drop the link on the next COUNT calls\n"
+               "clear-faults               forget every injected fault, delay and drop\n"
+               "clock-offset SECONDS       set the register's clock ahead (or back) of the host's\n"
+               "profile [NAME]             show or choose the model profile\n"
+               "state                      print the register's injected faults and settings\n"
+               "tape [N]                   print the last N records of the paper tape (all by "
+               "default)\n"
+               "clear-tape                 tear off the paper tape\n"
+               "online [SECONDS]           the fiscal data operator confirms each document SECONDS "
+               "after "
+               "it is made (1)\n"
+               "offline                    the operator's link is down: documents queue "
+               "unconfirmed\n"
+               "fn-replace                 install a fresh fiscal storage (new serial, empty "
+               "archive)\n") +
+           VRMarking::ServiceHelp();
 }
 
 Answer VirtualRegister::Service(const QString& command) {
@@ -350,6 +359,10 @@ Answer VirtualRegister::Service(const QString& command) {
         } else if (verb == QLatin1String("fn-replace")) {
             VRFiscal::Replace(FStore, VR::Now(FStore));
             a.text = QStringLiteral("новый ФН %1").arg(VRFiscal::FnSerial(FStore));
+        } else if (const auto r = VRMarking::Service(FStore, w)) {
+            if (!r->ok)
+                return fail(r->text);
+            a.text = r->text;
         } else {
             return fail(ServiceHelp());
         }

@@ -11,6 +11,8 @@
 #include "pages/printing/fmuPrintTest.h"
 #include "pages/printing/fmuPrintText.h"
 #include "pages/printing/fmuTestEncoding.h"
+#include "pages/marking/fmuFNKTN.h"
+#include "pages/marking/fmuFNKTN2.h"
 #include "pages/receipts/fmuExPayments.h"
 #include "pages/receipts/fmuExPayments2.h"
 #include "pages/receipts/fmuFNAgent.h"
@@ -68,6 +70,8 @@ constexpr TTabDef kTabs[] = {
     {Group("ФН сервис"), CreatePage<TfmFNFiscalization>},
     {Group("ФН сервис"), CreatePage<TfmRNM>},
     {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNOperation>},
+    {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNKTN>},
+    {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNKTN2>},
     {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNAgent>},
     {Group("Чеки (ФФД 1.0)"), CreatePage<TfmReceipt>},
     {Group("Чеки (ФФД 1.0)"), CreatePage<TfmTestReceipt>},
