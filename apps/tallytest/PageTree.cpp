@@ -11,6 +11,9 @@
 #include "pages/receipts/fmuReceipt.h"
 #include "pages/receipts/fmuReports.h"
 #include "pages/receipts/fmuTestReceipt.h"
+#include "pages/receipts2/fmuFNCheckAttributes.h"
+#include "pages/receipts2/fmuFNOperation2.h"
+#include "pages/receipts2/fmuFNTag.h"
 #include "pages/status/fmuCashTotalizer.h"
 #include "pages/status/fmuConnection.h"
 #include "pages/status/fmuConnectionTest.h"
@@ -61,6 +64,9 @@ constexpr TTabDef kTabs[] = {
     {Group("ФН сервис"), CreatePage<TfmFNFiscalization>},
     {Group("ФН сервис"), CreatePage<TfmRNM>},
     {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNOperation>},
+    {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNCheckAttributes>},
+    {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNTag>},
+    {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNOperation2>},
     {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNAgent>},
     {Group("Чеки (ФФД 1.0)"), CreatePage<TfmReceipt>},
     {Group("Чеки (ФФД 1.0)"), CreatePage<TfmTestReceipt>},
