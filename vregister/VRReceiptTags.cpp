@@ -107,7 +107,11 @@ int MakeTag(const TagInput& in, Tag* t) {
     t->number = in.number;
     t->type = info->type;
     t->members.clear();
-    if (in.length < 0 || in.length > info->maxLength)
+    // TagValueLength counts only for the types whose length varies (a value
+    // the property kept from an earlier tag says nothing of a string).
+    const bool sized = info->type == TT::VLN || IsFVLN(info->type) || info->type == TT::BitField ||
+                       info->type == TT::Bytes;
+    if (sized && (in.length < 0 || in.length > info->maxLength))
         return int(RC::FnTlvTooLarge);
     if (IsInteger(info->type)) {
         if (!IsInteger(in.type))

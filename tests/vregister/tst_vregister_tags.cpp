@@ -43,6 +43,11 @@ void TestVRegisterTags::singleTag_data() {
         << "ТЕЛ. ИЛИ ЭЛ. АДР. ПОКУПАТЕЛЯ (1008): " + QString(64, 'x');
     QTest::newRow("string past its length")
         << str.arg(1008).arg(QString(65, 'x')) << kTooLarge << "";
+    // The length property keeps the value of an earlier tag; a string has
+    // its own.
+    QTest::newRow("string, the length property aside")
+        << "FNSendTag:TagNumber=1192;TagType=7;TagValueStr=ДОП-1;TagValueLength=20" << kOk
+        << "ДОП. РЕКВИЗИТ ЧЕКА (1192): ДОП-1";
     QTest::newRow("no such tag") << str.arg(9999).arg("x") << kBadTag << "";
     QTest::newRow("tag 0") << str.arg(0).arg("x") << kBadTag << "";
     QTest::newRow("string as a byte")
