@@ -13,7 +13,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeEdit>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace {
@@ -101,9 +104,21 @@ TfmFNCheckAttributes::TfmFNCheckAttributes(QWidget* parent)
     connect(ui->cbCorrectionType, &QComboBox::currentIndexChanged, this,
             [this] { UpdateCorrection(); });
     UpdateCorrection();
+    ui->sbMain->viewport()->installEventFilter(this);
 }
 
 TfmFNCheckAttributes::~TfmFNCheckAttributes() = default;
+
+bool TfmFNCheckAttributes::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->sbMain->viewport() && event->type() == QEvent::Wheel) {
+        constexpr int kWheelDivisor = 10;
+        QScrollBar* bar = ui->sbMain->verticalScrollBar();
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y() / kWheelDivisor;
+        bar->setValue(qBound(0, bar->value() - delta, bar->maximum()));
+        return true;
+    }
+    return TPage::eventFilter(watched, event);
+}
 
 // The order's number exists only for a correction by order.
 void TfmFNCheckAttributes::UpdateCorrection() {

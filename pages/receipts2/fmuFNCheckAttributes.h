@@ -22,6 +22,10 @@ public:
     explicit TfmFNCheckAttributes(QWidget* parent = nullptr);
     ~TfmFNCheckAttributes() override;
 
+protected:
+    // The wheel over the groups moves them by a tenth of its turn.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // A string member of a structure: its tag, its box and its text.
     struct TMember {

@@ -11,7 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeEdit>
+#include <QWheelEvent>
 
 namespace {
 
@@ -48,6 +51,7 @@ private Q_SLOTS:
     void cashless_data();
     void cashless();
     void refusedMemberEndsTheStructure();
+    void wheelMovesATenth();
 
 private:
     TFakeDriver<> F{kFakeClass};
@@ -280,6 +284,27 @@ void TestCheckAttributes::refusedMemberEndsTheStructure() {
     Click(*FPage, "btnSendReceiptIndustry");
     QCOMPARE(F.Fake->Calls(), QStringList({"FNBeginSTLVTag", "FNAddTag", "FNAddTag"}));
     QVERIFY(Find<QPushButton>(*FPage, "btnSendReceiptIndustry")->isEnabled());
+}
+
+// One notch of the wheel (120) moves the groups by 12, never past the ends.
+void TestCheckAttributes::wheelMovesATenth() {
+    FPage->resize(600, 300);
+    FPage->show();
+    auto* area = Find<QScrollArea>(*FPage, "sbMain");
+    QScrollBar* bar = area->verticalScrollBar();
+    QVERIFY(bar->maximum() > 24);
+    const auto wheel = [area](int delta) {
+        const QPointF at(10, 10);
+        QWheelEvent e(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area->viewport(), &e);
+    };
+    wheel(-120);
+    QCOMPARE(bar->value(), 12);
+    wheel(-240);
+    QCOMPARE(bar->value(), 36);
+    wheel(1200);
+    QCOMPARE(bar->value(), 0);
 }
 
 QTEST_MAIN(TestCheckAttributes)
