@@ -190,10 +190,25 @@ constexpr int ModelTableParam(int table) {
     }
 }
 
-// TagType: how the value of a fiscal tag is sent (FVLN: a number with a
-// floating point, TagValueFVLND; Bytes: TagValueBin).
+// TagType: how the value of a fiscal tag is sent. The integers go in
+// TagValueInt; VLN as decimal digits in TagValueVLN or as bytes, least
+// significant first, in TagValueBin; FVLN (a number with a floating point,
+// two codes) in TagValueFVLND; bit fields and byte arrays in TagValueBin.
+// A structure (STLV) is sent by its own methods.
 namespace TagType {
-enum : int { Byte = 0, VLN = 3, FVLN = 4, UnixTime = 6, String = 7, Bytes = 8 };
+enum : int {
+    Byte = 0,
+    UInt16 = 1,
+    UInt32 = 2,
+    VLN = 3,
+    FVLN = 4,
+    BitField = 5,
+    UnixTime = 6,
+    String = 7,
+    STLV = 8,
+    Bytes = 9,
+    FVLN2 = 11,
+};
 } // namespace TagType
 
 // Types of the fiscal storage's documents as the archive gives them (tag

@@ -22,7 +22,6 @@ namespace Key = VRState::Key;
 
 constexpr int kMaxDepartment = 16;
 constexpr int kMaxName = 128;
-constexpr int kMaxTagNumber = 0xFFFF;
 // Payment method (tag 1214) 1..7; payment subjects (tag 1212) 1..27 and 30..33;
 // assigned statuses (tag 2110) 0..6 and 255.
 constexpr int kMaxPaymentTypeSign = 7, kFullSettlement = 4, kGoods = 1;
@@ -45,8 +44,8 @@ Currency InSum(VRContext& c, P id) {
     return c.In(id).value<Currency>();
 }
 
-// A receipt may be opened: a fiscal storage in fiscal mode, an open shift not
-// over 24 hours, no receipt open.
+} // namespace
+
 int CanOpen(VRContext& c, const Receipt& r) {
     VRStore& s = c.Store;
     VRFiscal::Prepare(s, c.Now());
@@ -64,6 +63,8 @@ int CanOpen(VRContext& c, const Receipt& r) {
     return 0;
 }
 
+namespace {
+
 int Open(VRContext& c, Receipt& r, int kind, bool correction) {
     if (const int code = CanOpen(c, r))
         return code;
@@ -77,6 +78,9 @@ int Open(VRContext& c, Receipt& r, int kind, bool correction) {
 // An item operation opens a receipt of its kind when none is open, as the
 // register does; an open receipt of another kind refuses it.
 int OpenFor(VRContext& c, Receipt& r, int kind) {
+    // A correction begun for a one-step build takes no items.
+    if (r.begun)
+        return int(RC::WrongAction);
     if (!r.open)
         return Open(c, r, kind, false);
     return r.kind == kind ? 0 : int(RC::WrongReceiptType);
@@ -450,56 +454,17 @@ QVariantMap DocumentProps(VRStore& s, const Receipt& r, const CloseResult& res, 
 }
 
 int Finish(VRContext& c, const CloseInput& in, int taxType, const QString& text, bool kpk = false) {
-    VRStore& s = c.Store;
-    Receipt r = Load(s);
+    Receipt r = Load(c.Store);
     if (!r.open)
         return int(RC::NotInMode);
-    const QDateTime now = c.Now();
-    if (const int code = VRFiscal::CanMakeDocument(s, now, true))
+    if (r.begun)
+        return int(RC::WrongAction);
+    if (const int code = VRFiscal::CanMakeDocument(c.Store, c.Now(), true))
         return code;
     const CloseResult res = Close(r, in);
     if (res.code)
         return res.code;
-    // The tax system: one of those registered; none given, the first of them.
-    const auto latest = VRFiscal::LatestRegistration(s);
-    const QVariantMap registration = latest ? latest->props : QVariantMap{};
-    const int registered = registration.value(QStringLiteral("TaxType")).toInt();
-    if (taxType == 0)
-        taxType = registered & -registered;
-    if (taxType <= 0 || (taxType & (taxType - 1)) != 0 || (taxType & registered) == 0)
-        return int(RC::FnTagMismatch);
-    // Cash paid out of the drawer: no more than it holds.
-    if ((r.kind == Buy || r.kind == ReturnSale) && res.forms[FormCash] > Drawer(s))
-        return int(RC::NotEnoughCash);
-
-    const int type =
-        r.correction ? Ledgra::FNDocument::CorrectionReceipt : Ledgra::FNDocument::Receipt;
-    const int receiptNumber = int(s.GetInt(Key::kReceiptNumber)) + 1;
-    // The document is made once: its number and sign go on the slip first.
-    const auto doc = VRFiscal::PrepareDocument(
-        s, now, type, DocumentProps(s, r, res, taxType, receiptNumber, registration));
-    const int number = doc.number;
-    const quint32 sign = doc.fiscalSign;
-    Slip slip{&r, &res, taxType, int(s.GetInt(Key::kShiftNumber)), receiptNumber, text, {}};
-    slip.qr = VRFiscal::ReceiptQr(now, res.sum, VRFiscal::FnSerial(s), number, sign,
-                                  SettlementSign(r.kind));
-    // The slip first: a printer out of paper leaves the receipt open.
-    if (const int code = PrintFiscal(c, now, type, ReceiptLines(s, slip), number, sign, slip.qr))
-        return code;
-    VRFiscal::StoreDocument(s, now, doc);
-    AddCloseToTotals(s, r, res);
-    Save(s, Receipt{});
-    SaveStructure(s, std::nullopt);
-    s.Set(Key::kReceiptNumber, receiptNumber);
-    s.Set(Key::kFnPending, 0);
-    c.Out(P::Change, QVariant::fromValue(res.change));
-    c.Out(P::DocumentNumber, doc.number);
-    c.Out(P::FiscalSign, doc.fiscalSign);
-    if (kpk)
-        c.Out(P::KPKStr, QStringLiteral("%1 #%2")
-                             .arg(doc.fiscalSign, 10, 10, QLatin1Char('0'))
-                             .arg(doc.number, 6, 10, QLatin1Char('0')));
-    return 0;
+    return Complete(c, r, res, taxType, text, {}, kpk);
 }
 
 CloseInput Payments(VRContext& c, int count) {
@@ -545,115 +510,6 @@ int CloseCheckBel(VRContext& c) {
     in.discount = InSum(c, P::DiscountValue);
     in.charge = InSum(c, P::ChargeValue);
     return Finish(c, in, 0, {});
-}
-
-// --- tags ---------------------------------------------------------------------
-
-int TagIn(VRContext& c, Tag* t) {
-    t->number = c.InInt(P::TagNumber);
-    t->type = c.InInt(P::TagType);
-    if (t->number < 1 || t->number > kMaxTagNumber)
-        return int(RC::BadParameters);
-    switch (t->type) {
-    case Ledgra::TagType::String:
-        t->value = c.InStr(P::TagValueStr);
-        break;
-    case Ledgra::TagType::UnixTime:
-        t->value = c.In(P::TagValueDateTime).toDateTime().toSecsSinceEpoch();
-        break;
-    case Ledgra::TagType::VLN:
-        t->value = c.InStr(P::TagValueVLN);
-        break;
-    case Ledgra::TagType::FVLN:
-        t->value = c.In(P::TagValueFVLND).toDouble();
-        break;
-    case Ledgra::TagType::Bytes:
-        t->value = QString::fromLatin1(c.InStr(P::TagValueBin).toLatin1().toHex().toUpper());
-        break;
-    default:
-        t->value = c.InInt(P::TagValueInt);
-        break;
-    }
-    return 0;
-}
-
-// A tag for the document: the open receipt's; outside a receipt, a document
-// begun in the fiscal storage takes it.
-int SendToDocument(VRContext& c, const Tag& t) {
-    Receipt r = Load(c.Store);
-    if (!r.open) {
-        VRFiscal::Prepare(c.Store, c.Now());
-        return c.Store.GetInt(Key::kFnPending) != 0 ? 0 : int(RC::FnWrongState);
-    }
-    r.tags.push_back(t);
-    Save(c.Store, r);
-    return 0;
-}
-
-// A tag for the receipt's last item.
-int SendToItem(VRContext& c, const Tag& t) {
-    Receipt r = Load(c.Store);
-    if (!r.open)
-        return int(RC::NotInMode);
-    if (r.entries.empty() || r.entries.back().kind != EntryKind::Item)
-        return int(RC::WrongAction);
-    r.entries.back().tags.push_back(t);
-    Save(c.Store, r);
-    return 0;
-}
-
-int FNSendTag(VRContext& c) {
-    Tag t;
-    if (const int code = TagIn(c, &t))
-        return code;
-    return SendToDocument(c, t);
-}
-
-int FNSendTagOperation(VRContext& c) {
-    Tag t;
-    if (const int code = TagIn(c, &t))
-        return code;
-    return SendToItem(c, t);
-}
-
-int FNBeginSTLVTag(VRContext& c) {
-    Tag t;
-    t.number = c.InInt(P::TagNumber);
-    t.type = kStructureType;
-    if (t.number < 1 || t.number > kMaxTagNumber)
-        return int(RC::BadParameters);
-    SaveStructure(c.Store, t);
-    return 0;
-}
-
-int FNAddTag(VRContext& c) {
-    auto st = LoadStructure(c.Store);
-    if (!st)
-        return int(RC::WrongAction);
-    Tag t;
-    if (const int code = TagIn(c, &t))
-        return code;
-    st->members.push_back(t);
-    SaveStructure(c.Store, st);
-    return 0;
-}
-
-int SendStructure(VRContext& c, bool item) {
-    const auto st = LoadStructure(c.Store);
-    if (!st)
-        return int(RC::WrongAction);
-    const int code = item ? SendToItem(c, *st) : SendToDocument(c, *st);
-    if (code == 0)
-        SaveStructure(c.Store, std::nullopt);
-    return code;
-}
-
-int FNSendSTLVTag(VRContext& c) {
-    return SendStructure(c, false);
-}
-
-int FNSendSTLVTagOperation(VRContext& c) {
-    return SendStructure(c, true);
 }
 
 // --- cash moves and the rest ---------------------------------------------------
@@ -716,6 +572,57 @@ int Nothing(VRContext&) {
 
 } // namespace
 
+int Complete(VRContext& c, Receipt& r, const CloseResult& res, int taxType, const QString& text,
+             const QVariantMap& extraProps, bool kpk) {
+    VRStore& s = c.Store;
+    const QDateTime now = c.Now();
+    if (const int code = VRFiscal::CanMakeDocument(s, now, true))
+        return code;
+    // The tax system: one of those registered; none given, the first of them.
+    const auto latest = VRFiscal::LatestRegistration(s);
+    const QVariantMap registration = latest ? latest->props : QVariantMap{};
+    const int registered = registration.value(QStringLiteral("TaxType")).toInt();
+    if (taxType == 0)
+        taxType = registered & -registered;
+    if (taxType <= 0 || (taxType & (taxType - 1)) != 0 || (taxType & registered) == 0)
+        return int(RC::FnTagMismatch);
+    // Cash paid out of the drawer: no more than it holds.
+    if ((r.kind == Buy || r.kind == ReturnSale) && res.forms[FormCash] > Drawer(s))
+        return int(RC::NotEnoughCash);
+
+    const int type =
+        r.correction ? Ledgra::FNDocument::CorrectionReceipt : Ledgra::FNDocument::Receipt;
+    const int receiptNumber = int(s.GetInt(Key::kReceiptNumber)) + 1;
+    QVariantMap props = DocumentProps(s, r, res, taxType, receiptNumber, registration);
+    for (auto it = extraProps.begin(); it != extraProps.end(); ++it)
+        props[it.key()] = it.value();
+    // The document is made once: its number and sign go on the slip first.
+    const auto doc = VRFiscal::PrepareDocument(s, now, type, props);
+    const int number = doc.number;
+    const quint32 sign = doc.fiscalSign;
+    Slip slip{&r, &res, taxType, int(s.GetInt(Key::kShiftNumber)), receiptNumber, text, {}};
+    slip.qr = VRFiscal::ReceiptQr(now, res.sum, VRFiscal::FnSerial(s), number, sign,
+                                  SettlementSign(r.kind));
+    // The slip first: a printer out of paper leaves the receipt open.
+    if (const int code = PrintFiscal(c, now, type, ReceiptLines(s, slip), number, sign, slip.qr))
+        return code;
+    VRFiscal::StoreDocument(s, now, doc);
+    AddCloseToTotals(s, r, res);
+    Save(s, Receipt{});
+    SaveStructure(s, std::nullopt);
+    s.Set(Key::kReceiptNumber, receiptNumber);
+    s.Set(Key::kFnPending, 0);
+    c.Out(P::Change, QVariant::fromValue(res.change));
+    c.Out(P::ReceiptNumber, receiptNumber);
+    c.Out(P::DocumentNumber, doc.number);
+    c.Out(P::FiscalSign, doc.fiscalSign);
+    if (kpk)
+        c.Out(P::KPKStr, QStringLiteral("%1 #%2")
+                             .arg(doc.fiscalSign, 10, 10, QLatin1Char('0'))
+                             .arg(doc.number, 6, 10, QLatin1Char('0')));
+    return 0;
+}
+
 void AddReceiptHandlers(VRHandlerTable& t) {
     t[MethodId::OpenCheck] = OpenCheck;
     t[MethodId::FNOpenCheckCorrection] = FNOpenCheckCorrection;
@@ -741,12 +648,6 @@ void AddReceiptHandlers(VRHandlerTable& t) {
     t[MethodId::CloseCheckWithKPK] = CloseCheckWithKPK;
     t[MethodId::CloseCheckEx] = CloseCheckEx;
     t[MethodId::CloseCheckBel] = CloseCheckBel;
-    t[MethodId::FNSendTag] = FNSendTag;
-    t[MethodId::FNSendTagOperation] = FNSendTagOperation;
-    t[MethodId::FNBeginSTLVTag] = FNBeginSTLVTag;
-    t[MethodId::FNAddTag] = FNAddTag;
-    t[MethodId::FNSendSTLVTag] = FNSendSTLVTag;
-    t[MethodId::FNSendSTLVTagOperation] = FNSendSTLVTagOperation;
     t[MethodId::CashIncome] = CashIncome;
     t[MethodId::CashOutcome] = CashOutcome;
     t[MethodId::FNGetNonClearableSumm] = FNGetNonClearableSumm;
@@ -760,5 +661,7 @@ void AddReceiptHandlers(VRHandlerTable& t) {
 
 void VRReceipt::AddHandlers(VRHandlerTable& t) {
     AddReceiptHandlers(t);
+    AddTagHandlers(t);
+    AddCorrectionHandlers(t);
     AddReportHandlers(t);
 }

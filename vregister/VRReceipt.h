@@ -96,6 +96,9 @@ struct Entry {
 struct Receipt {
     bool open = false;
     bool correction = false;
+    // A correction receipt begun by FNBeginCorrectionReceipt: it takes tags
+    // only, and is built whole by one of the correction builds.
+    bool begun = false;
     int kind = Sale;
     std::vector<Entry> entries;
     std::vector<Tag> tags; // tags of the whole document, in order

@@ -240,6 +240,10 @@ int Receipt::ItemCount() const {
 QString Receipt::ToJson() const {
     JsonWriter w;
     w.Begin('{');
+    if (begun) {
+        w.Key("begun");
+        w.Bool(begun);
+    }
     w.Key("correction");
     w.Bool(correction);
     w.Key("entries");
@@ -261,6 +265,7 @@ Receipt Receipt::FromJson(const QJsonObject& o) {
     Receipt r;
     r.open = o.value(QLatin1String("open")).toVariant().toBool();
     r.correction = o.value(QLatin1String("correction")).toVariant().toBool();
+    r.begun = o.value(QLatin1String("begun")).toVariant().toBool();
     r.kind = int(Integer(o.value(QLatin1String("kind"))));
     const QJsonArray list = o.value(QLatin1String("entries")).toArray();
     r.entries.reserve(size_t(list.size()));

@@ -49,7 +49,21 @@ QStringList ShiftTotalsLines(VRStore& s);
 // The names the tax systems print by (bit of the tax-system mask).
 QString TaxTypeText(int taxType);
 
+// A receipt may be opened: a fiscal storage in fiscal mode, an open shift
+// not over 24 hours, no receipt open; 0 or the refusal's code.
+int CanOpen(VRContext& c, const Receipt& r);
+// Makes the fiscal document of the open receipt r with what its close
+// computed: prints the slip, stores the document, counts the totals, ends the
+// receipt and answers ReceiptNumber, Change, DocumentNumber and FiscalSign;
+// 0 or the refusal's code, the receipt left as it was.
+int Complete(VRContext& c, Receipt& r, const CloseResult& res, int taxType, const QString& text,
+             const QVariantMap& extraProps = {}, bool kpk = false);
+
 void AddReceiptHandlers(VRHandlerTable& t);
+// Fiscal tags and structures of the receipt, their descriptions.
+void AddTagHandlers(VRHandlerTable& t);
+// The correction receipts built in one step.
+void AddCorrectionHandlers(VRHandlerTable& t);
 void AddReportHandlers(VRHandlerTable& t);
 
 } // namespace VRReceipt

@@ -3,6 +3,7 @@
 
 #include "vregister/VRReceiptPrivate.h"
 
+#include "driver/FiscalTags.h"
 #include "driver/ResultCodes.h"
 #include "vregister/VRFiscalPrivate.h"
 #include "vregister/VRModelProfile.h"
@@ -43,47 +44,12 @@ QStringList Money(int width, const QString& left, Currency sum) {
     return Row(width, left, QLatin1Char('=') + Amount(sum));
 }
 
-// Names of the tags the pages send, as the slip and the document text show
-// them; a tag without a name here shows its number.
-struct TagName {
-    int number;
-    const char* name;
-};
-constexpr TagName kTagNames[] = {
-    {1005, "АДР. ОП. ПЕРЕВОДА"},
-    {1008, "ТЕЛ. ИЛИ ЭЛ. АДР. ПОКУПАТЕЛЯ"},
-    {1016, "ИНН ОП. ПЕРЕВОДА"},
-    {1021, "КАССИР"},
-    {1026, "НАИМ. ОП. ПЕРЕВОДА"},
-    {1044, "ОП. АГЕНТА"},
-    {1057, "ПРИЗН. АГЕНТА"},
-    {1073, "ТЕЛ. ПЛ. АГЕНТА"},
-    {1074, "ТЕЛ. ОП. ПО ПРИЕМУ ПЛАТЕЖЕЙ"},
-    {1075, "ТЕЛ. ОП. ПЕРЕВОДА"},
-    {1084, "ДОП. РЕКВИЗИТ ПОЛЬЗ."},
-    {1085, "НАИМ. ДОП. РЕКВИЗИТА ПОЛЬЗ."},
-    {1086, "ЗНАЧ. ДОП. РЕКВИЗИТА ПОЛЬЗ."},
-    {1117, "АДР. ЭЛ. ПОЧТЫ ОТПРАВИТЕЛЯ"},
-    {1171, "ТЕЛ. ПОСТАВЩИКА"},
-    {1173, "ТИП КОРРЕКЦИИ"},
-    {1174, "ОСНОВАНИЕ ДЛЯ КОРРЕКЦИИ"},
-    {1178, "ДАТА КОРРЕКТИРУЕМОГО РАСЧЕТА"},
-    {1179, "НОМЕР ПРЕДПИСАНИЯ"},
-    {1192, "ДОП. РЕКВИЗИТ ЧЕКА"},
-    {1203, "ИНН КАССИРА"},
-    {1222, "ПРИЗН. АГЕНТА ПО ПРЕДМ. РАСЧ."},
-    {1223, "ДАННЫЕ АГЕНТА"},
-    {1224, "ДАННЫЕ ПОСТАВЩИКА"},
-    {1225, "НАИМ. ПОСТАВЩИКА"},
-    {1226, "ИНН ПОСТАВЩИКА"},
-    {1227, "НАИМ. ПОКУПАТЕЛЯ"},
-    {1228, "ИНН ПОКУПАТЕЛЯ"},
-};
-
+// A tag's title on the slip and in the document text: its short name, or
+// its number.
 QString TagTitle(int number) {
-    for (const TagName& t : kTagNames)
-        if (t.number == number)
-            return U(t.name);
+    const Ledgra::TFiscalTagInfo* info = Ledgra::FindFiscalTag(number);
+    if (info && info->printName)
+        return U(info->printName);
     return QStringLiteral("РЕКВИЗИТ %1").arg(number);
 }
 

@@ -4,6 +4,8 @@
 #include "pages/fn/fmuFN.h"
 #include "pages/fn/fmuFNFiscalization.h"
 #include "pages/fn/fmuRNM.h"
+#include "pages/marking/fmuFNKTN.h"
+#include "pages/marking/fmuFNKTN2.h"
 #include "pages/printing/fmuPrintAttribute.h"
 #include "pages/printing/fmuPrintBuffer.h"
 #include "pages/printing/fmuPrintHeader.h"
@@ -11,8 +13,6 @@
 #include "pages/printing/fmuPrintTest.h"
 #include "pages/printing/fmuPrintText.h"
 #include "pages/printing/fmuTestEncoding.h"
-#include "pages/marking/fmuFNKTN.h"
-#include "pages/marking/fmuFNKTN2.h"
 #include "pages/receipts/fmuExPayments.h"
 #include "pages/receipts/fmuExPayments2.h"
 #include "pages/receipts/fmuFNAgent.h"
@@ -20,6 +20,9 @@
 #include "pages/receipts/fmuReceipt.h"
 #include "pages/receipts/fmuReports.h"
 #include "pages/receipts/fmuTestReceipt.h"
+#include "pages/receipts2/fmuFNCheckAttributes.h"
+#include "pages/receipts2/fmuFNOperation2.h"
+#include "pages/receipts2/fmuFNTag.h"
 #include "pages/status/fmuCashTotalizer.h"
 #include "pages/status/fmuConnection.h"
 #include "pages/status/fmuConnectionTest.h"
@@ -70,6 +73,9 @@ constexpr TTabDef kTabs[] = {
     {Group("ФН сервис"), CreatePage<TfmFNFiscalization>},
     {Group("ФН сервис"), CreatePage<TfmRNM>},
     {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNOperation>},
+    {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNCheckAttributes>},
+    {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNTag>},
+    {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNOperation2>},
     {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNKTN>},
     {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNKTN2>},
     {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNAgent>},
