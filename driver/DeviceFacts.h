@@ -302,3 +302,15 @@ inline constexpr int kKeyStatusModelId = 254;
 inline constexpr quint16 kAnnouncePort = 16327;
 
 } // namespace Ledgra
+
+// ---- registration wizard ----
+namespace Ledgra {
+// The cash-core layout's switch to a registration through the tables.
+namespace TechnologyField {
+inline constexpr int TableRegistration = 32;
+} // namespace TechnologyField
+namespace ModelParam {
+// The register has a cutter.
+inline constexpr int CapCutter = 35;
+} // namespace ModelParam
+} // namespace Ledgra

@@ -149,8 +149,10 @@ private slots:
                   nan = int(TINNCheck::NotNumber);
         QTest::newRow("10 digits") << "1234567894" << ok;
         QTest::newRow("10 digits, wrong check digit") << "1234567895" << bad;
-        QTest::newRow("12 digits, only the 12th counts") << "123456789015" << ok;
-        QTest::newRow("12 digits, wrong 12th") << "123456789016" << bad;
+        QTest::newRow("12 digits") << "500123456750" << ok;
+        // The 12th digit fits its sum, the 11th does not: both are tested.
+        QTest::newRow("12 digits, wrong 11th") << "123456789015" << bad;
+        QTest::newRow("12 digits, wrong 12th") << "500123456751" << bad;
         QTest::newRow("11 digits") << "12345678904" << ok;
         QTest::newRow("check sum 10 gives 0") << "0010000000" << ok;
         QTest::newRow("9 digits") << "123456789" << bad;
