@@ -17,15 +17,18 @@
 #include "wizard/frame/untWizardDriver.h"
 #include "wizard/registration/fmuCloseFN.h"
 #include "wizard/registration/untRegChecks.h"
+#include "wizard/registration/untSlip.h"
 #include "wizard/registration/untX5Files.h"
 #include "wizard/search/fmuSearchDevice.h"
 #include "wizard/search/fmuTCPParams.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QUdpSocket>
@@ -163,7 +166,7 @@ class TestWizardE2E : public QObject {
     void Press(const char* button, const QString& title) {
         QVERIFY2(Button(button)->isEnabled(), button);
         Button(button)->click();
-        QCOMPARE(FErrors, QStringList());
+        QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
         QCOMPARE(Title(), title);
         QCOMPARE(Controller().CurrentPage->windowTitle(), title);
         QCOMPARE(W->windowTitle(), W->DefCaption());
@@ -255,6 +258,85 @@ class TestWizardE2E : public QObject {
         QVERIFY(FDaemon->TcpPort() > 0);
     }
 
+    // Presses Next and expects the error `text` with the wizard on the same step.
+    void NextRefused(const QString& text) {
+        const QString title = Title();
+        FErrors.clear();
+        Button("btnNext")->click();
+        QCOMPARE(FErrors, QStringList{text});
+        FErrors.clear();
+        QCOMPARE(Title(), title);
+    }
+    // Next with every question answered OK; the questions asked.
+    QStringList PressAnswering(const QString& title) {
+        QStringList asked;
+        TModalAnswer ok([&](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                asked << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        Press("btnNext", title);
+        return asked;
+    }
+    QString Memo(const char* name) { return Ctl<QPlainTextEdit>(name)->toPlainText(); }
+
+    // From the job list over the pre-check to the client type.
+    void ToClientType(const QString& job, bool newRegister) {
+        STEP(Choose("lbWorkType", job));
+        STEP(Press("btnNext", QStringLiteral("Проверка состояния")));
+        QCOMPARE(Ctl<QLabel>("lblStatus")->text(),
+                 QStringLiteral("Смена закрыта. Все сообщения отправлены в ОФД.\r\nНажмите "
+                                "\"Далее\" для продолжения"));
+        if (newRegister) {
+            STEP(Press("btnNext", QStringLiteral("Введите заводской номер")));
+        }
+        STEP(Press("btnNext", QStringLiteral("Выберите тип работы")));
+        QCOMPARE(Ctl<QListWidget>("lbClientType")->currentRow(), 0);
+        STEP(Press("btnNext", QStringLiteral("Версия ФФД")));
+        // The version the register runs is offered: 1.2 on a fresh register,
+        // then the 1.05 these jobs register on.
+        QCOMPARE(Ctl<QComboBox>("cbFFD")->currentText(),
+                 newRegister ? QStringLiteral("ФФД 1.2") : QStringLiteral("ФФД 1.05"));
+        Ctl<QComboBox>("cbFFD")->setCurrentIndex(0);
+        STEP(Press("btnNext", QStringLiteral("Настройки ОФД")));
+    }
+    // The summary's Next and the result step: the report shown is the one
+    // the register prints and the file saved.
+    void RegisterAndCheckResult(TStorageFacts* fn) {
+        STEP(Press("btnNext", QStringLiteral("Печать чека о фискализации")));
+        const QString report = Memo("memInfo");
+        QVERIFY2(report.contains(QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ")), qPrintable(report));
+        STEP(ReadStorage(fn));
+        QCOMPARE(fn->lifeState, int(Ledgra::FNLifePhase::Fiscal));
+        QCOMPARE(Controller().RegParams.DocNumber, fn->lastDocument);
+        QCOMPARE(Controller().RegParams.FiscalSign, QString::number(fn->lastSign));
+
+        QCOMPARE(ServiceCommand(QStringLiteral("clear-tape")), 0);
+        Click(*Controller().CurrentPage, "btnPrint");
+        QCOMPARE(FErrors, QStringList());
+        QString tape;
+        {
+            auto comp = std::make_shared<TLedgraComponent>();
+            QCOMPARE(comp->ServiceCommand(QStringLiteral("tape"), &tape), 0);
+            TLedgra(comp).Disconnect();
+        }
+        for (const QString& line : report.split(QLatin1Char('\n')))
+            QVERIFY2(tape.contains(line), qPrintable(line + QStringLiteral(" | ") + tape));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report.txt"));
+        {
+            TModalAnswer save([&](QWidget* w) { ChooseFile(w, path); });
+            Click(*Controller().CurrentPage, "btnSave");
+        }
+        QCOMPARE(FErrors, QStringList());
+        QCOMPARE(ReadX5File(path).join(QLatin1Char('\n')), report);
+
+        STEP(Press("btnNext", QStringLiteral("Завершение")));
+        STEP(Press("btnNext", QStringLiteral("Подключите устройство")));
+    }
+
 private slots:
     void initTestCase() { Ledgra::RegisterComponentClass(); }
     void init() {
@@ -277,6 +359,7 @@ private slots:
     void archiveClosingAndSettlementReport();
     void everyStepFitsTheLeastWindow();
     void tcpConnection();
+    void registrationJobs();
 };
 
 // The job "Настройка связи с ОФД" from the first step to the end, with Back
@@ -376,7 +459,27 @@ void TestWizardE2E::operatorLinkJobOverSerial() {
                             "соединения с Интернет")
                  .arg(reg.unsent));
 
-    // The step after this one is not built yet: Next leads to the start.
+    // The end says the operator's settings went to the register, and they did.
+    STEP(Press("btnNext", QStringLiteral("Завершение")));
+    QCOMPARE(Ctl<QLabel>("lblOFDWritten")->text(), QStringLiteral("Настройки ОФД записаны в ККТ."));
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        const std::pair<int, QString> cells[] = {{1, QStringLiteral("ofd.example.net")},
+                                                 {2, QStringLiteral("7777")}};
+        for (const auto& [field, value] : cells) {
+            d.SetTableNumber(int(Ledgra::DeviceTable::Ofd));
+            d.SetRowNumber(1);
+            d.SetFieldNumber(field);
+            QCOMPARE(d.ReadTable(), 0);
+            QCOMPARE(d.ValueOfFieldString().trimmed(), value);
+        }
+        d.SetTableNumber(int(Ledgra::DeviceTable::Fn));
+        d.SetFieldNumber(10);
+        QCOMPARE(d.ReadTable(), 0);
+        QCOMPARE(d.ValueOfFieldString().trimmed(), QStringLiteral("ОФД Пример"));
+        d.Disconnect();
+    }
     STEP(Press("btnNext", QStringLiteral("Подключите устройство")));
     STEP(AtFirstStep());
     QVERIFY(FDaemon->Stop());
@@ -557,6 +660,192 @@ void TestWizardE2E::archiveClosingAndSettlementReport() {
     QCOMPARE(FErrors.size(), 1);
     QVERIFY2(FErrors.first().startsWith(QStringLiteral("Ошибка ")), qPrintable(FErrors.first()));
     QCOMPARE(Title(), QStringLiteral("Отчет о текущем состоянии расчетов"));
+}
+
+// Registration, re-registration with a changed address, a new storage and its
+// re-registration, the settlement report and the archive closing, all through
+// the wizard's own buttons on the embedded register; the refusals stop on
+// their steps and send nothing irreversible.
+void TestWizardE2E::registrationJobs() {
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QString text;
+        QCOMPARE(comp->ServiceCommand(QStringLiteral("online 0"), &text), 0);
+        d.SetSerialNumber(kSerial);
+        QCOMPARE(d.SetSerialNumber(), 0);
+        d.Disconnect();
+    }
+    TRegisterFacts reg;
+    reg.serial = kSerial;
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QCOMPARE(d.GetDeviceMetrics(), 0);
+        reg.name = d.UDescription().trimmed();
+        d.Disconnect();
+    }
+    HideHostPorts();
+    W = std::make_unique<TfmMain>(WizardSteps());
+    W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W.get()));
+    const QString inn = QStringLiteral("7707083893");
+    const QString rnm = GenerateRNM(QStringLiteral("42"), inn, kSerial, TRNMLongValues::Keep);
+
+    // ---- a new registration ----
+    STEP(SerialToWorkType(reg));
+    STEP(ToClientType(QStringLiteral("Регистрация новой ККТ"), true));
+    Ctl<QLineEdit>("edtOFDServer")->setText(QStringLiteral("ofd.example.net"));
+    Ctl<QLineEdit>("edtOFDPort")->setText(QStringLiteral("7777"));
+    Ctl<QLineEdit>("edtOFDName")->setText(QStringLiteral("ОФД Пример"));
+    Ctl<QLineEdit>("edtOFDUrl")->setText(QStringLiteral("www.ofd.example"));
+    Ctl<QLineEdit>("edtOFDINN")->setText(QStringLiteral("1234567894"));
+    Ctl<QLineEdit>("edtSenderEmail")->setText(QStringLiteral("kkt@example.org"));
+    STEP(Press("btnNext", QStringLiteral("Настройки места установки ККТ")));
+    Ctl<QLineEdit>("edtUser")->setText(QStringLiteral("ООО \"Ромашка\""));
+    Ctl<QLineEdit>("edtCashier")->setText(QStringLiteral("Иванов"));
+    Ctl<QLineEdit>("edtAddress")->setText(QStringLiteral("г. Москва, ул. Садовая, 1"));
+    Ctl<QLineEdit>("edtPayPlace")->setText(QStringLiteral("Магазин"));
+    STEP(Press("btnNext", QStringLiteral("Введите ИНН и РНМ ККТ")));
+    QVERIFY(Ctl<QLineEdit>("edtINN")->isEnabled());
+    QVERIFY(!Ctl<QLabel>("lblWarning")->isVisible());
+    // Both check digits of a 12-digit number count.
+    Ctl<QLineEdit>("edtINN")->setText(QStringLiteral("123456789015"));
+    Ctl<QLineEdit>("edtRNM")->setText(rnm);
+    STEP(NextRefused(QStringLiteral("Введен некорректный ИНН!")));
+    // A number that does not fit the register: asked, and taken on OK; the
+    // register then refuses the registration and nothing is issued.
+    Ctl<QLineEdit>("edtINN")->setText(inn);
+    Ctl<QLineEdit>("edtRNM")->setText(QStringLiteral("0000000042000000"));
+    QCOMPARE(PressAnswering(QStringLiteral("Тип налогообложения и режим работы ККТ")),
+             QStringList{QStringLiteral("Введен некорректный РНМ для данной ККТ\r\nВсе равно "
+                                        "продолжить?")});
+    STEP(NextRefused(QStringLiteral("Внимание!\r\nВыберите систему налогообложения")));
+    Ctl<QCheckBox>("chbTax0")->setChecked(true);
+    Ctl<QCheckBox>("chbTax1")->setChecked(true);
+    Ctl<QCheckBox>("chbWorkMode3")->setChecked(true);
+    Ctl<QComboBox>("cbTimeZone")->setCurrentIndex(1);
+    STEP(Press("btnNext", QStringLiteral("Регистрация ККТ")));
+    QCOMPARE(Ctl<QLabel>("lblHeading")->text(),
+             QStringLiteral("Будет произведена регистрация ККТ со следующими параметрами:"));
+    QVERIFY(Memo("memSummary")
+                .contains(QStringLiteral("ЗН ККТ:").leftJustified(24) + QStringLiteral(": ") +
+                          kSerial));
+    TStorageFacts fn;
+    {
+        Button("btnNext")->click();
+        QCOMPARE(FErrors.size(), 1);
+        QVERIFY2(FErrors.first().startsWith(QStringLiteral("Ошибка ")), qPrintable(FErrors[0]));
+        FErrors.clear();
+        QCOMPARE(Title(), QStringLiteral("Регистрация ККТ"));
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QCOMPARE(d.FNGetStatus(), 0);
+        QVERIFY(d.FNLifeState() != int(Ledgra::FNLifePhase::Fiscal));
+        QCOMPARE(d.DocumentNumber(), 0);
+        d.Disconnect();
+    }
+    STEP(Press("btnPrev", QStringLiteral("Тип налогообложения и режим работы ККТ")));
+    STEP(Press("btnPrev", QStringLiteral("Введите ИНН и РНМ ККТ")));
+    Ctl<QLineEdit>("edtINN")->setText(inn);
+    Ctl<QLineEdit>("edtRNM")->setText(rnm);
+    STEP(Press("btnNext", QStringLiteral("Тип налогообложения и режим работы ККТ")));
+    QVERIFY(Ctl<QCheckBox>("chbTax1")->isChecked());
+    STEP(Press("btnNext", QStringLiteral("Регистрация ККТ")));
+    STEP(RegisterAndCheckResult(&fn));
+    QCOMPARE(fn.lastType, int(Ledgra::FNDocument::Registration));
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QCOMPARE(d.FNGetFiscalizationResult(), 0);
+        QCOMPARE(d.INN().trimmed(), inn);
+        QCOMPARE(d.KKTRegistrationNumber().trimmed(), rnm);
+        QCOMPARE(d.TaxType(), 3);
+        QCOMPARE(d.WorkMode(), 8);
+        d.SetTableNumber(17);
+        d.SetRowNumber(1);
+        d.SetFieldNumber(66);
+        QCOMPARE(d.ReadTable(), 0);
+        QCOMPARE(d.ValueOfFieldInteger(), 2);
+        d.Disconnect();
+    }
+
+    // ---- a re-registration with a changed address ----
+    STEP(SerialToWorkType(reg));
+    STEP(ToClientType(QStringLiteral("Перерегистрация ККТ без замены ФН"), false));
+    QCOMPARE(Ctl<QLineEdit>("edtOFDServer")->text(), QStringLiteral("ofd.example.net"));
+    STEP(Press("btnNext", QStringLiteral("Настройки места установки ККТ")));
+    QCOMPARE(Ctl<QLineEdit>("edtUser")->text(), QStringLiteral("ООО \"Ромашка\""));
+    Ctl<QLineEdit>("edtAddress")->setText(QStringLiteral("г. Москва, ул. Тверская, 2"));
+    STEP(Press("btnNext", QStringLiteral("Введите ИНН и РНМ ККТ")));
+    QVERIFY(!Ctl<QLineEdit>("edtINN")->isEnabled());
+    QVERIFY(Ctl<QLabel>("lblWarning")->isVisible());
+    QCOMPARE(Ctl<QLineEdit>("edtINN")->text(), inn);
+    QCOMPARE(Ctl<QLineEdit>("edtRNM")->text(), rnm);
+    STEP(Press("btnNext", QStringLiteral("Тип налогообложения и режим работы ККТ")));
+    QVERIFY(Ctl<QCheckBox>("chbTax0")->isChecked() && Ctl<QCheckBox>("chbTax1")->isChecked());
+    QVERIFY(Ctl<QCheckBox>("chbWorkMode3")->isChecked());
+    QVERIFY(Ctl<QComboBox>("cbReasonCode")->isVisible());
+    Ctl<QComboBox>("cbReasonCode")->setCurrentIndex(1);
+    STEP(Press("btnNext", QStringLiteral("Регистрация ККТ")));
+    QVERIFY(Memo("memSummary")
+                .contains(QStringLiteral("Причина перерегистр.:   : Изменение реквизитов")));
+    STEP(RegisterAndCheckResult(&fn));
+    QCOMPARE(fn.lastType, int(Ledgra::FNDocument::Reregistration));
+    QCOMPARE(Controller().RegParams.Address, QStringLiteral("г. Москва, ул. Тверская, 2"));
+    QCOMPARE(Controller().RegParams.ReasonCode, 3);
+
+    // ---- a new storage and its re-registration ----
+    QString oldFn;
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QCOMPARE(d.FNGetSerial(), 0);
+        oldFn = d.SerialNumber();
+        d.Disconnect();
+    }
+    QCOMPARE(ServiceCommand(QStringLiteral("fn-replace")), 0);
+    STEP(SerialToWorkType(reg));
+    STEP(ToClientType(QStringLiteral("Перерегистрация ККТ с заменой ФН"), false));
+    STEP(Press("btnNext", QStringLiteral("Настройки места установки ККТ")));
+    STEP(Press("btnNext", QStringLiteral("Введите ИНН и РНМ ККТ")));
+    QVERIFY(Ctl<QLineEdit>("edtINN")->isEnabled());
+    QCOMPARE(Ctl<QLineEdit>("edtINN")->text(), inn);
+    STEP(Press("btnNext", QStringLiteral("Тип налогообложения и режим работы ККТ")));
+    QVERIFY(!Ctl<QComboBox>("cbReasonCode")->isVisible());
+    // The new storage has no registration to take the modes from.
+    Ctl<QCheckBox>("chbTax0")->setChecked(true);
+    Ctl<QCheckBox>("chbWorkMode3")->setChecked(true);
+    STEP(Press("btnNext", QStringLiteral("Регистрация ККТ")));
+    STEP(RegisterAndCheckResult(&fn));
+    QVERIFY(Controller().RegParams.FNSerial != oldFn);
+    QCOMPARE(Controller().RegParams.INN, inn);
+
+    // ---- the settlement report, then the archive closing ----
+    STEP(SerialToWorkType(reg));
+    STEP(Choose("lbWorkType", QStringLiteral("Отчет о текущем состоянии расчетов")));
+    STEP(Press("btnNext", QStringLiteral("Отчет о текущем состоянии расчетов")));
+    {
+        TModalAnswer ok([&](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                box->accept();
+        });
+        STEP(Press("btnNext", QStringLiteral("Выберите тип работы")));
+    }
+    STEP(ReadStorage(&fn));
+    QCOMPARE(fn.lastType, int(Ledgra::FNDocument::CalculationState));
+    STEP(Choose("lbWorkType", QStringLiteral("Закрытие архива ФН")));
+    STEP(Press("btnNext", QStringLiteral("Проверка состояния")));
+    STEP(Press("btnNext", QStringLiteral("Закрытие архива ФН")));
+    Ctl<QLineEdit>("edtCashier")->setText(QStringLiteral("Иванов И.И., кассир"));
+    STEP(Press("btnNext", QStringLiteral("Закрытие архива ФН")));
+    QCOMPARE(Ctl<QLabel>("lblStatus")->text(), QStringLiteral("Архив ФН успешно закрыт "));
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QVERIFY(d.OpenSession() != 0);
+        d.Disconnect();
+    }
 }
 
 QTEST_MAIN(TestWizardE2E)
