@@ -360,6 +360,7 @@ private slots:
     void everyStepFitsTheLeastWindow();
     void tcpConnection();
     void registrationJobs();
+    void x5Registration();
 };
 
 // The job "Настройка связи с ОФД" from the first step to the end, with Back
@@ -846,6 +847,131 @@ void TestWizardE2E::registrationJobs() {
         QVERIFY(d.OpenSession() != 0);
         d.Disconnect();
     }
+}
+
+// X5 mode: the register parameter file written, the registration parameter
+// file prepared from it read (a cancelled dialog stays on its step), the
+// registration, and the X5 registration report of what the storage holds.
+void TestWizardE2E::x5Registration() {
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QString text;
+        QCOMPARE(comp->ServiceCommand(QStringLiteral("online 0"), &text), 0);
+        d.SetSerialNumber(kSerial);
+        QCOMPARE(d.SetSerialNumber(), 0);
+        d.Disconnect();
+    }
+    TRegisterFacts reg;
+    reg.serial = kSerial;
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QCOMPARE(d.GetDeviceMetrics(), 0);
+        reg.name = d.UDescription().trimmed();
+        d.Disconnect();
+    }
+    HideHostPorts();
+    W = std::make_unique<TfmMain>(WizardSteps());
+    Controller().X5Mode = true;
+    W->setWindowTitle(W->DefCaption());
+    W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W.get()));
+    QTemporaryDir dir;
+
+    TRegParams prepared;
+    prepared.User = QStringLiteral("ООО \"Лента\"");
+    prepared.Address = QStringLiteral("г. Тула, пр. Ленина, 5");
+    prepared.INN = QStringLiteral("7707083893");
+    prepared.RNM = GenerateRNM(QStringLiteral("7"), prepared.INN, kSerial, TRNMLongValues::Keep);
+    prepared.TaxSystem = 1 << 1;
+    prepared.Agent = 0;
+    prepared.WorkMode = 1 << 3;
+    prepared.PayPlace = QStringLiteral("Торговый зал");
+    prepared.OFDName = QStringLiteral("ОФД Пример");
+    prepared.OFDINN = QStringLiteral("1234567894");
+    prepared.OFDServer = QStringLiteral("ofd.example.net");
+    prepared.OFDPort = 7777;
+    const QString regParams = dir.filePath(QStringLiteral("reg.txt"));
+    WriteX5File(regParams, X5RegParamsLines(prepared));
+
+    STEP(SerialToWorkType(reg));
+    STEP(Choose("lbWorkType", QStringLiteral("Регистрация новой ККТ")));
+    STEP(Press("btnNext", QStringLiteral("Проверка состояния")));
+    STEP(Press("btnNext", QStringLiteral("Введите заводской номер")));
+    STEP(Press("btnNext", QStringLiteral("Сохранить параметры ФР (X5)")));
+    Ctl<QLineEdit>("edtFactoryCode")->setText(QStringLiteral("12"));
+    const QString kktParams = dir.filePath(QStringLiteral("kkt.txt"));
+    QString offered;
+    {
+        TModalAnswer save([&](QWidget* w) {
+            offered = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            ChooseFile(w, kktParams);
+        });
+        STEP(Press("btnNext", QStringLiteral("Открыть файл с парметрами (X5)")));
+    }
+    QCOMPARE(offered, QStringLiteral("%1_04_12_%2.txt")
+                          .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), kSerial));
+    const TX5KKTParamsRec kkt = ParseX5KKTParams(ReadX5File(kktParams));
+    QCOMPARE(kkt.KKTSerial, kSerial);
+    QCOMPARE(kkt.FactoryCode, QStringLiteral("12"));
+    QCOMPARE(kkt.KKTModel, reg.name);
+
+    // Cancelled: the step stays, and Back still leads to the step before.
+    TParamPage* openStep = Controller().CurrentPage;
+    TParamPage* before = openStep->PrevPage;
+    {
+        TModalAnswer cancel([](QWidget* w) {
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        });
+        STEP(Press("btnNext", QStringLiteral("Открыть файл с парметрами (X5)")));
+    }
+    QCOMPARE(Controller().CurrentPage, openStep);
+    QCOMPARE(openStep->PrevPage, before);
+    {
+        TModalAnswer open([&](QWidget* w) { ChooseFile(w, regParams); });
+        STEP(Press("btnNext", QStringLiteral("Параметры регистрации (X5)")));
+    }
+    QCOMPARE(Controller().RegParams.INN, prepared.INN);
+    QVERIFY(!Ctl<QComboBox>("cbReason")->isVisible());
+    STEP(NextRefused(QStringLiteral("Введите ФИО кассира!")));
+    Ctl<QLineEdit>("edtCashierName")->setText(QStringLiteral("Петров П.П."));
+    Ctl<QLineEdit>("edtCashierPosition")->setText(QStringLiteral("Кассир"));
+    Ctl<QComboBox>("cbFFD")->setCurrentText(QStringLiteral("1.05"));
+    STEP(Press("btnNext", QStringLiteral("Регистрация ККТ")));
+    STEP(Press("btnNext", QStringLiteral("Печать чека о фискализации")));
+    QVERIFY(Ctl<QPushButton>("btnSaveX5")->isVisible());
+
+    const QString reportPath = dir.filePath(QStringLiteral("report.txt"));
+    {
+        TModalAnswer save([&](QWidget* w) {
+            offered = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            ChooseFile(w, reportPath);
+        });
+        Click(*Controller().CurrentPage, "btnSaveX5");
+    }
+    QCOMPARE(FErrors, QStringList());
+    const TRegParams& done = Controller().RegParams;
+    QCOMPARE(offered, QStringLiteral("%1_01_12_%2.txt")
+                          .arg(done.DateTime.date().toString(QStringLiteral("yyyyMMdd")), kSerial));
+    QFile file(reportPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes, EncodeX5Text(X5RegReportLines(done)));
+    QVERIFY(bytes.contains("\r\n"));
+    TRegParams back;
+    ParseX5RegReport(ReadX5File(reportPath), back);
+    QCOMPARE(back.INN, prepared.INN);
+    QCOMPARE(back.RNM, prepared.RNM);
+    QCOMPARE(back.TaxSystem, prepared.TaxSystem);
+    QCOMPARE(back.Cashier, QStringLiteral("Кассир Петров П.П."));
+    QCOMPARE(back.DocNumber, done.DocNumber);
+    QCOMPARE(back.FiscalSign, done.FiscalSign);
+    TStorageFacts fn;
+    STEP(ReadStorage(&fn));
+    QCOMPARE(fn.lifeState, int(Ledgra::FNLifePhase::Fiscal));
+    QCOMPARE(QString::number(fn.lastSign), done.FiscalSign);
 }
 
 QTEST_MAIN(TestWizardE2E)
