@@ -279,10 +279,39 @@ class TestWizardE2E : public QObject {
         Press("btnNext", title);
         return asked;
     }
+    // A register with a serial number whose operator confirms every document
+    // at once, playing `profile`; the facts the search shows.
+    void FreshRegister(const QString& profile, TRegisterFacts* reg) {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QString text;
+        QCOMPARE(comp->ServiceCommand(QStringLiteral("profile ") + profile, &text), 0);
+        QCOMPARE(comp->ServiceCommand(QStringLiteral("online 0"), &text), 0);
+        d.SetSerialNumber(kSerial);
+        QCOMPARE(d.SetSerialNumber(), 0);
+        QCOMPARE(d.GetDeviceMetrics(), 0);
+        reg->name = d.UDescription().trimmed();
+        reg->serial = kSerial;
+        d.Disconnect();
+    }
+    int ReadCell(int table, int field, QString* text = nullptr) {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        d.SetTableNumber(table);
+        d.SetRowNumber(1);
+        d.SetFieldNumber(field);
+        const int code = d.ReadTable();
+        if (text)
+            *text = d.ValueOfFieldString().trimmed();
+        const int value = d.ValueOfFieldInteger();
+        d.Disconnect();
+        return code ? -1 : value;
+    }
     QString Memo(const char* name) { return Ctl<QPlainTextEdit>(name)->toPlainText(); }
 
     // From the job list over the pre-check to the client type.
-    void ToClientType(const QString& job, bool newRegister) {
+    void ToClientType(const QString& job, bool newRegister, const QString& shownFFD,
+                      int chosenFFD = 0) {
         STEP(Choose("lbWorkType", job));
         STEP(Press("btnNext", QStringLiteral("Проверка состояния")));
         QCOMPARE(Ctl<QLabel>("lblStatus")->text(),
@@ -294,11 +323,9 @@ class TestWizardE2E : public QObject {
         STEP(Press("btnNext", QStringLiteral("Выберите тип работы")));
         QCOMPARE(Ctl<QListWidget>("lbClientType")->currentRow(), 0);
         STEP(Press("btnNext", QStringLiteral("Версия ФФД")));
-        // The version the register runs is offered: 1.2 on a fresh register,
-        // then the 1.05 these jobs register on.
-        QCOMPARE(Ctl<QComboBox>("cbFFD")->currentText(),
-                 newRegister ? QStringLiteral("ФФД 1.2") : QStringLiteral("ФФД 1.05"));
-        Ctl<QComboBox>("cbFFD")->setCurrentIndex(0);
+        // The version the register runs is offered.
+        QCOMPARE(Ctl<QComboBox>("cbFFD")->currentText(), shownFFD);
+        Ctl<QComboBox>("cbFFD")->setCurrentIndex(chosenFFD);
         STEP(Press("btnNext", QStringLiteral("Настройки ОФД")));
     }
     // The summary's Next and the result step: the report shown is the one
@@ -361,6 +388,7 @@ private slots:
     void tcpConnection();
     void registrationJobs();
     void x5Registration();
+    void cashCoreRegistration();
 };
 
 // The job "Настройка связи с ОФД" from the first step to the end, with Back
@@ -695,7 +723,7 @@ void TestWizardE2E::registrationJobs() {
 
     // ---- a new registration ----
     STEP(SerialToWorkType(reg));
-    STEP(ToClientType(QStringLiteral("Регистрация новой ККТ"), true));
+    STEP(ToClientType(QStringLiteral("Регистрация новой ККТ"), true, QStringLiteral("ФФД 1.2")));
     Ctl<QLineEdit>("edtOFDServer")->setText(QStringLiteral("ofd.example.net"));
     Ctl<QLineEdit>("edtOFDPort")->setText(QStringLiteral("7777"));
     Ctl<QLineEdit>("edtOFDName")->setText(QStringLiteral("ОФД Пример"));
@@ -773,7 +801,8 @@ void TestWizardE2E::registrationJobs() {
 
     // ---- a re-registration with a changed address ----
     STEP(SerialToWorkType(reg));
-    STEP(ToClientType(QStringLiteral("Перерегистрация ККТ без замены ФН"), false));
+    STEP(ToClientType(QStringLiteral("Перерегистрация ККТ без замены ФН"), false,
+                      QStringLiteral("ФФД 1.05")));
     QCOMPARE(Ctl<QLineEdit>("edtOFDServer")->text(), QStringLiteral("ofd.example.net"));
     STEP(Press("btnNext", QStringLiteral("Настройки места установки ККТ")));
     QCOMPARE(Ctl<QLineEdit>("edtUser")->text(), QStringLiteral("ООО \"Ромашка\""));
@@ -807,7 +836,8 @@ void TestWizardE2E::registrationJobs() {
     }
     QCOMPARE(ServiceCommand(QStringLiteral("fn-replace")), 0);
     STEP(SerialToWorkType(reg));
-    STEP(ToClientType(QStringLiteral("Перерегистрация ККТ с заменой ФН"), false));
+    STEP(ToClientType(QStringLiteral("Перерегистрация ККТ с заменой ФН"), false,
+                      QStringLiteral("ФФД 1.05")));
     STEP(Press("btnNext", QStringLiteral("Настройки места установки ККТ")));
     STEP(Press("btnNext", QStringLiteral("Введите ИНН и РНМ ККТ")));
     QVERIFY(Ctl<QLineEdit>("edtINN")->isEnabled());
@@ -972,6 +1002,79 @@ void TestWizardE2E::x5Registration() {
     STEP(ReadStorage(&fn));
     QCOMPARE(fn.lifeState, int(Ledgra::FNLifePhase::Fiscal));
     QCOMPARE(QString::number(fn.lastSign), done.FiscalSign);
+}
+
+// The cash-core layout: a registration on ФФД 1.2 with an automat number,
+// whose version the register then runs, and a re-registration that needs an
+// extended reason.
+void TestWizardE2E::cashCoreRegistration() {
+    TRegisterFacts reg;
+    STEP(FreshRegister(QStringLiteral("cashcore"), &reg));
+    HideHostPorts();
+    W = std::make_unique<TfmMain>(WizardSteps());
+    W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W.get()));
+    const QString inn = QStringLiteral("7707083893");
+    const QString rnm = GenerateRNM(QStringLiteral("3"), inn, kSerial, TRNMLongValues::Keep);
+
+    STEP(SerialToWorkType(reg));
+    STEP(
+        ToClientType(QStringLiteral("Регистрация новой ККТ"), true, QStringLiteral("ФФД 1.05"), 1));
+    Ctl<QLineEdit>("edtOFDServer")->setText(QStringLiteral("ofd.example.net"));
+    Ctl<QLineEdit>("edtOFDPort")->setText(QStringLiteral("7777"));
+    Ctl<QLineEdit>("edtOFDName")->setText(QStringLiteral("ОФД Пример"));
+    Ctl<QLineEdit>("edtOFDUrl")->setText(QStringLiteral("www.ofd.example"));
+    Ctl<QLineEdit>("edtOFDINN")->setText(QStringLiteral("1234567894"));
+    Ctl<QLineEdit>("edtSenderEmail")->setText(QStringLiteral("kkt@example.org"));
+    STEP(NextRefused(QStringLiteral("Введите значение \"Сервер KM\"!")));
+    Ctl<QLineEdit>("edtServerKM")->setText(QStringLiteral("km.example.net"));
+    Ctl<QLineEdit>("edtPortKM")->setText(QStringLiteral("8888"));
+    STEP(Press("btnNext", QStringLiteral("Настройки места установки ККТ")));
+    Ctl<QLineEdit>("edtUser")->setText(QStringLiteral("ИП Сидоров"));
+    Ctl<QLineEdit>("edtCashier")->setText(QStringLiteral("Сидоров"));
+    STEP(Press("btnNext", QStringLiteral("Введите ИНН и РНМ ККТ")));
+    Ctl<QLineEdit>("edtINN")->setText(inn);
+    Ctl<QLineEdit>("edtRNM")->setText(rnm);
+    STEP(Press("btnNext", QStringLiteral("Тип налогообложения и режим работы ККТ")));
+    QVERIFY(!Ctl<QCheckBox>("chbAgent0")->isEnabled());
+    QVERIFY(!Ctl<QLineEdit>("edtAutomatNumber")->isEnabled());
+    Ctl<QCheckBox>("chbTax5")->setChecked(true);
+    Ctl<QCheckBox>("chbWorkMode2")->setChecked(true);
+    QVERIFY(Ctl<QLineEdit>("edtAutomatNumber")->isEnabled());
+    Ctl<QLineEdit>("edtAutomatNumber")->setText(QStringLiteral("A-17"));
+    STEP(Press("btnNext", QStringLiteral("Регистрация ККТ")));
+    TStorageFacts fn;
+    STEP(RegisterAndCheckResult(&fn));
+    QCOMPARE(fn.lastType, int(Ledgra::FNDocument::Registration));
+    QString text;
+    QCOMPARE(ReadCell(int(Ledgra::DeviceTable::Embedded), 1, &text), 0);
+    QCOMPARE(text, QStringLiteral("A-17"));
+    QCOMPARE(
+        ReadCell(int(Ledgra::DeviceTable::Technology), Ledgra::TechnologyField::FFDVersionRead),
+        int(Ledgra::FFDVersion::V1_2));
+
+    STEP(SerialToWorkType(reg));
+    STEP(ToClientType(QStringLiteral("Перерегистрация ККТ без замены ФН"), false,
+                      QStringLiteral("ФФД 1.2"), 1));
+    QCOMPARE(Ctl<QLineEdit>("edtServerKM")->text(), QStringLiteral("km.example.net"));
+    STEP(Press("btnNext", QStringLiteral("Настройки места установки ККТ")));
+    STEP(Press("btnNext", QStringLiteral("Введите ИНН и РНМ ККТ")));
+    STEP(Press("btnNext", QStringLiteral("Тип налогообложения и режим работы ККТ")));
+    QVERIFY(Ctl<QCheckBox>("chbTax5")->isChecked());
+    QCOMPARE(Ctl<QLineEdit>("edtAutomatNumber")->text(), QStringLiteral("A-17"));
+    STEP(NextRefused(QStringLiteral(
+        "Внимание!\r\nНе выбрана ни один из расширенных кодов\r\nпричин изменения сведений о "
+        "ККТ.\r\nЕсли причины нет в списке, укажите \"32. Иные причины\"")));
+    Ctl<QLineEdit>("edtReasonCodesEx")->setText(QStringLiteral("4"));
+    STEP(Press("btnNext", QStringLiteral("Регистрация ККТ")));
+    QVERIFY(Memo("memSummary").contains(QStringLiteral("  2 [")));
+    STEP(RegisterAndCheckResult(&fn));
+    QCOMPARE(fn.lastType, int(Ledgra::FNDocument::Reregistration));
+    auto comp = std::make_shared<TLedgraComponent>();
+    TLedgra d(comp);
+    QCOMPARE(d.FNGetFiscalizationResult(), 0);
+    QCOMPARE(quint32(d.RegistrationReasonCodeEx()), 4u);
+    d.Disconnect();
 }
 
 QTEST_MAIN(TestWizardE2E)

@@ -31,10 +31,6 @@ enum : int {
 };
 // The operator table's fields.
 enum : int { kOfdServer = 1, kOfdPort = 2, kKMServer = 5, kKMPort = 6 };
-// On the cash-core layout the extended modes and reasons live in table 13
-// and the automat number in table 16.
-constexpr int kAltFnTable = 13;
-constexpr int kAltAutomatTable = 16;
 constexpr int kAutomaticModeBit = 1 << 2;
 constexpr int kTagCashierINN = 1203;
 constexpr int kTagAgent = 1057;
@@ -91,18 +87,17 @@ void RunRegistration(const TRegParams& r) {
                                                     {kFieldSender, &r.SenderEmail}};
     for (const auto& [field, text] : texts)
         TableWriteStr(DeviceTable::Fn, 1, field, *text);
-    const bool automatic = r.WorkMode & kAutomaticModeBit;
     if (!alt) {
         if (r.FFD == Ledgra::FFDVersion::V1_05)
             TableWriteInt(DeviceTable::Fn, 1, kFieldAgent, r.Agent);
         TableWriteInt(DeviceTable::Fn, 1, kFieldWorkModeEx, r.WorkModeEx);
-        if (automatic)
-            TableWriteStr(DeviceTable::Embedded, 1, 1, r.AutomatNumber);
     } else {
-        TableWriteInt(kAltFnTable, 1, kFieldWorkModeEx, r.WorkModeEx);
-        if (automatic)
-            TableWriteStr(kAltAutomatTable, 1, 1, r.AutomatNumber);
+        TableWriteInt(DeviceTable::CashCoreFnExtra, 1, kFieldWorkModeEx, r.WorkModeEx);
     }
+    // The embedded-equipment table on every layout (on the cash-core one,
+    // table 16 is the network table, whose first field is a number).
+    if (r.WorkMode & kAutomaticModeBit)
+        TableWriteStr(DeviceTable::Embedded, 1, 1, r.AutomatNumber);
     WriteOperatorTable(r, r.FFD == Ledgra::FFDVersion::V1_2);
     d.SetReportTypeInt(r.FirstTime ? 0 : r.NewFN ? 1 : 2);
 
@@ -113,8 +108,8 @@ void RunRegistration(const TRegParams& r) {
         if (r.FFD == Ledgra::FFDVersion::V1_05 && r.Agent != 0 && alt)
             TagSendByte(kTagAgent, r.Agent);
         if (!r.FirstTime && r.FFD >= Ledgra::FFDVersion::V1_1)
-            TableWriteIntRaw(alt ? kAltFnTable : int(DeviceTable::Fn), kFieldReasonsEx,
-                             int(r.ReasonCodesEx));
+            TableWriteIntRaw(alt ? DeviceTable::CashCoreFnExtra : int(DeviceTable::Fn),
+                             kFieldReasonsEx, int(r.ReasonCodesEx));
         d.SetINN(r.INN);
         d.SetKKTRegistrationNumber(r.RNM);
         d.SetTaxType(r.TaxSystem);
