@@ -45,7 +45,7 @@ void TfmUserParams::Next() {
         if (!bothEmpty && ui->edtPayPlace->text().isEmpty() &&
             !AskOkCancel(this, QString::fromUtf8("Внимание"),
                          QString::fromUtf8("Не введено место расчета\r\nПродолжить?\r\n"),
-                         QMessageBox::Information, false))
+                         QMessageBox::Warning, false))
             RequireValue(false, "Место расчетов");
         RequireValue(!ui->edtSenderEmail->text().isEmpty(), "E-mail отправителя");
         if (!IsValidEmail(ui->edtSenderEmail->text()))
