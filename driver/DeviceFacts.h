@@ -436,3 +436,20 @@ inline constexpr int kMaxAttributeNumber = 255;
 } // namespace TextPrint
 
 } // namespace Ledgra
+
+// ---- registration wizard ----
+namespace Ledgra {
+// The cash-core layout's switch to a registration through the tables.
+namespace TechnologyField {
+inline constexpr int TableRegistration = 32;
+} // namespace TechnologyField
+namespace DeviceTable {
+// The cash-core layout keeps the extended work modes and the reasons of a
+// re-registration (FnField::WorkModeEx, ReasonCodesEx) here.
+inline constexpr int CashCoreFnExtra = 13;
+} // namespace DeviceTable
+namespace ModelParam {
+// The register has a cutter.
+inline constexpr int CapCutter = 35;
+} // namespace ModelParam
+} // namespace Ledgra

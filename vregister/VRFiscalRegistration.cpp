@@ -5,6 +5,7 @@
 
 #include "driver/ResultCodes.h"
 #include "driver/untRNM.h"
+#include "vregister/VRModelProfile.h"
 #include "vregister/VRTableSchema.h"
 
 namespace VRFiscal {
@@ -67,10 +68,13 @@ int Register(VRContext& c, bool rereg) {
     // fiscalization page writes them just before the build; the properties
     // serve a caller that leaves the table at zero. (The properties may hold
     // what an earlier read-back gave, so they must not outrank the table.)
-    int workModeEx = int(VRTables::ReadInt(s, DeviceTable::Fn, 1, FnField::WorkModeEx));
+    // A cash-core register keeps them in a table of their own.
+    const int extra =
+        VRProfile::Current(s).capCashCore ? DeviceTable::CashCoreFnExtra : int(DeviceTable::Fn);
+    int workModeEx = int(VRTables::ReadInt(s, extra, 1, FnField::WorkModeEx));
     if (workModeEx == 0)
         workModeEx = c.InInt(P::WorkModeEx);
-    quint32 reasonEx = quint32(VRTables::ReadInt(s, DeviceTable::Fn, 1, FnField::ReasonCodesEx));
+    quint32 reasonEx = quint32(VRTables::ReadInt(s, extra, 1, FnField::ReasonCodesEx));
     if (reasonEx == 0)
         reasonEx = quint32(c.InInt(P::RegistrationReasonCodeEx));
     const int reason = rereg ? c.InInt(P::RegistrationReasonCode) : 0;
@@ -110,6 +114,14 @@ int Register(VRContext& c, bool rereg) {
     VRTables::WriteStr(s, DeviceTable::Fn, 1, FnField::FnSerial, VRFiscal::FnSerial(s));
     VRTables::WriteInt(s, DeviceTable::Fn, 1, FnField::TaxType, tax);
     VRTables::WriteInt(s, DeviceTable::Fn, 1, FnField::WorkMode, workMode);
+    // A cash-core register takes a new format version in one field of its
+    // technological table and reports the one it runs in another: the
+    // version written before a registration is the one it runs from then on.
+    if (VRProfile::Current(s).capCashCore) {
+        namespace Tech = Ledgra::TechnologyField;
+        VRTables::WriteInt(s, DeviceTable::Technology, 1, Tech::FFDVersionRead,
+                           VRTables::ReadInt(s, DeviceTable::Technology, 1, Tech::FFDVersionWrite));
+    }
     return 0;
 }
 

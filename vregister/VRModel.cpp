@@ -28,6 +28,8 @@ const ParamDef kParams[] = {
      [](const VRProfileInfo& p) { return QVariant(p.firstDrawLine); }},
     {ModelParam::CapCashCore, "Поддержка команд кассового ядра",
      [](const VRProfileInfo& p) { return QVariant(p.capCashCore); }},
+    {ModelParam::CapCutter, "Наличие отрезчика",
+     [](const VRProfileInfo&) { return QVariant(true); }},
     {ModelParam::LastDrawLine, "Последняя строка графики",
      [](const VRProfileInfo& p) { return QVariant(p.lastDrawLine); }},
     {ModelParam::ModelId, "Идентификатор модели",

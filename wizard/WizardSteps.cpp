@@ -3,9 +3,21 @@
 #include "wizard/registration/fmuBeforeCloseFN.h"
 #include "wizard/registration/fmuCalculationStateReport.h"
 #include "wizard/registration/fmuCheckStatusBeforeCloseFN.h"
+#include "wizard/registration/fmuCheckStatusBeforeRegistration.h"
 #include "wizard/registration/fmuCloseFN.h"
+#include "wizard/registration/fmuFFD.h"
+#include "wizard/registration/fmuFinalMessage.h"
+#include "wizard/registration/fmuFiscalizationBefore.h"
+#include "wizard/registration/fmuFiscalizationInfo.h"
+#include "wizard/registration/fmuINN.h"
+#include "wizard/registration/fmuKKTParamsX5.h"
 #include "wizard/registration/fmuOFDParams.h"
+#include "wizard/registration/fmuOpenRegParamsX5.h"
+#include "wizard/registration/fmuRegParamsX5.h"
+#include "wizard/registration/fmuSelectClientType.h"
 #include "wizard/registration/fmuSelectWorkType.h"
+#include "wizard/registration/fmuUserParams.h"
+#include "wizard/registration/fmuWorkMode.h"
 #include "wizard/search/fmuCheckLAN.h"
 #include "wizard/search/fmuConnectDevice.h"
 #include "wizard/search/fmuEnterSerial.h"
@@ -18,8 +30,8 @@
 #include "wizard/search/fmuTCPParams.h"
 #include "wizard/search/fmuWiFiParams.h"
 
-// One row per step class; a class whose step is not built yet has no factory
-// and is left out, so a step naming it leads back to the first step.
+// One row per step class; a class without a factory is left out, and the job
+// list offers no job whose first step is missing.
 namespace {
 template <class T> TParamPage* Make() {
     return new T;
@@ -34,34 +46,34 @@ const TStepRow kSteps[] = {
     {"TfmConnectDevice", Make<TfmConnectDevice>},
     {"TfmSearchDevice", Make<TfmSearchDevice>},
     {"TfmSelectWorkType", Make<TfmSelectWorkType>},
-    {"TfmSelectClientType", nullptr},
+    {"TfmSelectClientType", Make<TfmSelectClientType>},
     {"TfmEnterSerial", Make<TfmEnterSerial>},
     {"TfmOFDParams", Make<TfmOFDParams>},
-    {"TfmUserParams", nullptr},
-    {"TfmWorkMode", nullptr},
-    {"TfmINN", nullptr},
-    {"TfmFiscalizationBefore", nullptr},
-    {"TfmFiscalizationInfo", nullptr},
+    {"TfmUserParams", Make<TfmUserParams>},
+    {"TfmWorkMode", Make<TfmWorkMode>},
+    {"TfmINN", Make<TfmINN>},
+    {"TfmFiscalizationBefore", Make<TfmFiscalizationBefore>},
+    {"TfmFiscalizationInfo", Make<TfmFiscalizationInfo>},
     {"TfmSelectNetType", Make<TfmSelectNetType>},
     {"TfmEthernetParams", Make<TfmEthernetParams>},
     {"TfmRNDISParams", Make<TfmRNDISParams>},
     {"TfmWiFiParams", Make<TfmWiFiParams>},
     {"TfmCheckRNDIS", Make<TfmCheckRNDIS>},
     {"TfmOFDExchangeState", Make<TfmOFDExchangeState>},
-    {"TfmFinalMessage", nullptr},
+    {"TfmFinalMessage", Make<TfmFinalMessage>},
     {"TfmSelectPortType", Make<TfmSelectPortType>},
     {"TfmTCPParams", Make<TfmTCPParams>},
     {"TfmCheckEthernet", Make<TfmCheckEthernet>},
     {"TfmBeforeCloseFN", Make<TfmBeforeCloseFN>},
-    {"TfmFFD", nullptr},
+    {"TfmFFD", Make<TfmFFD>},
     {"TfmCloseFN", Make<TfmCloseFN>},
-    {"TfmKKTParamsX5", nullptr},
-    {"TfmOpenRegParamsX5", nullptr},
+    {"TfmKKTParamsX5", Make<TfmKKTParamsX5>},
+    {"TfmOpenRegParamsX5", Make<TfmOpenRegParamsX5>},
     {"TFmCheckStatusBeforeCloseFN", Make<TFmCheckStatusBeforeCloseFN>},
-    {"TfmRegParamsX5", nullptr},
+    {"TfmRegParamsX5", Make<TfmRegParamsX5>},
     {"TfmCalculationStateReport", Make<TfmCalculationStateReport>},
-    {"TFmCheckStatusBeforeRegistration", nullptr},
-    {"TFmCheckStatusBeforeReRegistration", nullptr},
+    {"TFmCheckStatusBeforeRegistration", Make<TFmCheckStatusBeforeRegistration>},
+    {"TFmCheckStatusBeforeReRegistration", Make<TFmCheckStatusBeforeReRegistration>},
 };
 } // namespace
 

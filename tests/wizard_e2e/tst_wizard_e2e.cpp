@@ -17,15 +17,18 @@
 #include "wizard/frame/untWizardDriver.h"
 #include "wizard/registration/fmuCloseFN.h"
 #include "wizard/registration/untRegChecks.h"
+#include "wizard/registration/untSlip.h"
 #include "wizard/registration/untX5Files.h"
 #include "wizard/search/fmuSearchDevice.h"
 #include "wizard/search/fmuTCPParams.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QUdpSocket>
@@ -163,7 +166,7 @@ class TestWizardE2E : public QObject {
     void Press(const char* button, const QString& title) {
         QVERIFY2(Button(button)->isEnabled(), button);
         Button(button)->click();
-        QCOMPARE(FErrors, QStringList());
+        QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
         QCOMPARE(Title(), title);
         QCOMPARE(Controller().CurrentPage->windowTitle(), title);
         QCOMPARE(W->windowTitle(), W->DefCaption());
@@ -255,6 +258,112 @@ class TestWizardE2E : public QObject {
         QVERIFY(FDaemon->TcpPort() > 0);
     }
 
+    // Presses Next and expects the error `text` with the wizard on the same step.
+    void NextRefused(const QString& text) {
+        const QString title = Title();
+        FErrors.clear();
+        Button("btnNext")->click();
+        QCOMPARE(FErrors, QStringList{text});
+        FErrors.clear();
+        QCOMPARE(Title(), title);
+    }
+    // Next with every question answered OK; the questions asked.
+    QStringList PressAnswering(const QString& title) {
+        QStringList asked;
+        TModalAnswer ok([&](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                asked << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        Press("btnNext", title);
+        return asked;
+    }
+    // A register with a serial number whose operator confirms every document
+    // at once, playing `profile`; the facts the search shows.
+    void FreshRegister(const QString& profile, TRegisterFacts* reg) {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QString text;
+        QCOMPARE(comp->ServiceCommand(QStringLiteral("profile ") + profile, &text), 0);
+        QCOMPARE(comp->ServiceCommand(QStringLiteral("online 0"), &text), 0);
+        d.SetSerialNumber(kSerial);
+        QCOMPARE(d.SetSerialNumber(), 0);
+        QCOMPARE(d.GetDeviceMetrics(), 0);
+        reg->name = d.UDescription().trimmed();
+        reg->serial = kSerial;
+        d.Disconnect();
+    }
+    int ReadCell(int table, int field, QString* text = nullptr) {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        d.SetTableNumber(table);
+        d.SetRowNumber(1);
+        d.SetFieldNumber(field);
+        const int code = d.ReadTable();
+        if (text)
+            *text = d.ValueOfFieldString().trimmed();
+        const int value = d.ValueOfFieldInteger();
+        d.Disconnect();
+        return code ? -1 : value;
+    }
+    QString Memo(const char* name) { return Ctl<QPlainTextEdit>(name)->toPlainText(); }
+
+    // From the job list over the pre-check to the client type.
+    void ToClientType(const QString& job, bool newRegister, const QString& shownFFD,
+                      int chosenFFD = 0) {
+        STEP(Choose("lbWorkType", job));
+        STEP(Press("btnNext", QStringLiteral("Проверка состояния")));
+        QCOMPARE(Ctl<QLabel>("lblStatus")->text(),
+                 QStringLiteral("Смена закрыта. Все сообщения отправлены в ОФД.\r\nНажмите "
+                                "\"Далее\" для продолжения"));
+        if (newRegister) {
+            STEP(Press("btnNext", QStringLiteral("Введите заводской номер")));
+        }
+        STEP(Press("btnNext", QStringLiteral("Выберите тип работы")));
+        QCOMPARE(Ctl<QListWidget>("lbClientType")->currentRow(), 0);
+        STEP(Press("btnNext", QStringLiteral("Версия ФФД")));
+        // The version the register runs is offered.
+        QCOMPARE(Ctl<QComboBox>("cbFFD")->currentText(), shownFFD);
+        Ctl<QComboBox>("cbFFD")->setCurrentIndex(chosenFFD);
+        STEP(Press("btnNext", QStringLiteral("Настройки ОФД")));
+    }
+    // The summary's Next and the result step: the report shown is the one
+    // the register prints and the file saved.
+    void RegisterAndCheckResult(TStorageFacts* fn) {
+        STEP(Press("btnNext", QStringLiteral("Печать чека о фискализации")));
+        const QString report = Memo("memInfo");
+        QVERIFY2(report.contains(QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ")), qPrintable(report));
+        STEP(ReadStorage(fn));
+        QCOMPARE(fn->lifeState, int(Ledgra::FNLifePhase::Fiscal));
+        QCOMPARE(Controller().RegParams.DocNumber, fn->lastDocument);
+        QCOMPARE(Controller().RegParams.FiscalSign, QString::number(fn->lastSign));
+
+        QCOMPARE(ServiceCommand(QStringLiteral("clear-tape")), 0);
+        Click(*Controller().CurrentPage, "btnPrint");
+        QCOMPARE(FErrors, QStringList());
+        QString tape;
+        {
+            auto comp = std::make_shared<TLedgraComponent>();
+            QCOMPARE(comp->ServiceCommand(QStringLiteral("tape"), &tape), 0);
+            TLedgra(comp).Disconnect();
+        }
+        for (const QString& line : report.split(QLatin1Char('\n')))
+            QVERIFY2(tape.contains(line), qPrintable(line + QStringLiteral(" | ") + tape));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report.txt"));
+        {
+            TModalAnswer save([&](QWidget* w) { ChooseFile(w, path); });
+            Click(*Controller().CurrentPage, "btnSave");
+        }
+        QCOMPARE(FErrors, QStringList());
+        QCOMPARE(ReadX5File(path).join(QLatin1Char('\n')), report);
+
+        STEP(Press("btnNext", QStringLiteral("Завершение")));
+        STEP(Press("btnNext", QStringLiteral("Подключите устройство")));
+    }
+
 private slots:
     void initTestCase() { Ledgra::RegisterComponentClass(); }
     void init() {
@@ -277,6 +386,9 @@ private slots:
     void archiveClosingAndSettlementReport();
     void everyStepFitsTheLeastWindow();
     void tcpConnection();
+    void registrationJobs();
+    void x5Registration();
+    void cashCoreRegistration();
 };
 
 // The job "Настройка связи с ОФД" from the first step to the end, with Back
@@ -376,7 +488,27 @@ void TestWizardE2E::operatorLinkJobOverSerial() {
                             "соединения с Интернет")
                  .arg(reg.unsent));
 
-    // The step after this one is not built yet: Next leads to the start.
+    // The end says the operator's settings went to the register, and they did.
+    STEP(Press("btnNext", QStringLiteral("Завершение")));
+    QCOMPARE(Ctl<QLabel>("lblOFDWritten")->text(), QStringLiteral("Настройки ОФД записаны в ККТ."));
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        const std::pair<int, QString> cells[] = {{1, QStringLiteral("ofd.example.net")},
+                                                 {2, QStringLiteral("7777")}};
+        for (const auto& [field, value] : cells) {
+            d.SetTableNumber(int(Ledgra::DeviceTable::Ofd));
+            d.SetRowNumber(1);
+            d.SetFieldNumber(field);
+            QCOMPARE(d.ReadTable(), 0);
+            QCOMPARE(d.ValueOfFieldString().trimmed(), value);
+        }
+        d.SetTableNumber(int(Ledgra::DeviceTable::Fn));
+        d.SetFieldNumber(10);
+        QCOMPARE(d.ReadTable(), 0);
+        QCOMPARE(d.ValueOfFieldString().trimmed(), QStringLiteral("ОФД Пример"));
+        d.Disconnect();
+    }
     STEP(Press("btnNext", QStringLiteral("Подключите устройство")));
     STEP(AtFirstStep());
     QVERIFY(FDaemon->Stop());
@@ -557,6 +689,392 @@ void TestWizardE2E::archiveClosingAndSettlementReport() {
     QCOMPARE(FErrors.size(), 1);
     QVERIFY2(FErrors.first().startsWith(QStringLiteral("Ошибка ")), qPrintable(FErrors.first()));
     QCOMPARE(Title(), QStringLiteral("Отчет о текущем состоянии расчетов"));
+}
+
+// Registration, re-registration with a changed address, a new storage and its
+// re-registration, the settlement report and the archive closing, all through
+// the wizard's own buttons on the embedded register; the refusals stop on
+// their steps and send nothing irreversible.
+void TestWizardE2E::registrationJobs() {
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QString text;
+        QCOMPARE(comp->ServiceCommand(QStringLiteral("online 0"), &text), 0);
+        d.SetSerialNumber(kSerial);
+        QCOMPARE(d.SetSerialNumber(), 0);
+        d.Disconnect();
+    }
+    TRegisterFacts reg;
+    reg.serial = kSerial;
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QCOMPARE(d.GetDeviceMetrics(), 0);
+        reg.name = d.UDescription().trimmed();
+        d.Disconnect();
+    }
+    HideHostPorts();
+    W = std::make_unique<TfmMain>(WizardSteps());
+    W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W.get()));
+    const QString inn = QStringLiteral("7707083893");
+    const QString rnm = GenerateRNM(QStringLiteral("42"), inn, kSerial, TRNMLongValues::Keep);
+
+    // ---- a new registration ----
+    STEP(SerialToWorkType(reg));
+    STEP(ToClientType(QStringLiteral("Регистрация новой ККТ"), true, QStringLiteral("ФФД 1.2")));
+    Ctl<QLineEdit>("edtOFDServer")->setText(QStringLiteral("ofd.example.net"));
+    Ctl<QLineEdit>("edtOFDPort")->setText(QStringLiteral("7777"));
+    Ctl<QLineEdit>("edtOFDName")->setText(QStringLiteral("ОФД Пример"));
+    Ctl<QLineEdit>("edtOFDUrl")->setText(QStringLiteral("www.ofd.example"));
+    Ctl<QLineEdit>("edtOFDINN")->setText(QStringLiteral("1234567894"));
+    Ctl<QLineEdit>("edtSenderEmail")->setText(QStringLiteral("kkt@example.org"));
+    STEP(Press("btnNext", QStringLiteral("Настройки места установки ККТ")));
+    Ctl<QLineEdit>("edtUser")->setText(QStringLiteral("ООО \"Ромашка\""));
+    Ctl<QLineEdit>("edtCashier")->setText(QStringLiteral("Иванов"));
+    Ctl<QLineEdit>("edtAddress")->setText(QStringLiteral("г. Москва, ул. Садовая, 1"));
+    Ctl<QLineEdit>("edtPayPlace")->setText(QStringLiteral("Магазин"));
+    STEP(Press("btnNext", QStringLiteral("Введите ИНН и РНМ ККТ")));
+    QVERIFY(Ctl<QLineEdit>("edtINN")->isEnabled());
+    QVERIFY(!Ctl<QLabel>("lblWarning")->isVisible());
+    // Both check digits of a 12-digit number count.
+    Ctl<QLineEdit>("edtINN")->setText(QStringLiteral("123456789015"));
+    Ctl<QLineEdit>("edtRNM")->setText(rnm);
+    STEP(NextRefused(QStringLiteral("Введен некорректный ИНН!")));
+    // A number that does not fit the register: asked, and taken on OK; the
+    // register then refuses the registration and nothing is issued.
+    Ctl<QLineEdit>("edtINN")->setText(inn);
+    Ctl<QLineEdit>("edtRNM")->setText(QStringLiteral("0000000042000000"));
+    QCOMPARE(PressAnswering(QStringLiteral("Тип налогообложения и режим работы ККТ")),
+             QStringList{QStringLiteral("Введен некорректный РНМ для данной ККТ\r\nВсе равно "
+                                        "продолжить?")});
+    STEP(NextRefused(QStringLiteral("Внимание!\r\nВыберите систему налогообложения")));
+    Ctl<QCheckBox>("chbTax0")->setChecked(true);
+    Ctl<QCheckBox>("chbTax1")->setChecked(true);
+    Ctl<QCheckBox>("chbWorkMode3")->setChecked(true);
+    Ctl<QComboBox>("cbTimeZone")->setCurrentIndex(1);
+    STEP(Press("btnNext", QStringLiteral("Регистрация ККТ")));
+    QCOMPARE(Ctl<QLabel>("lblHeading")->text(),
+             QStringLiteral("Будет произведена регистрация ККТ со следующими параметрами:"));
+    QVERIFY(Memo("memSummary")
+                .contains(QStringLiteral("ЗН ККТ:").leftJustified(24) + QStringLiteral(": ") +
+                          kSerial));
+    TStorageFacts fn;
+    {
+        Button("btnNext")->click();
+        QCOMPARE(FErrors.size(), 1);
+        QVERIFY2(FErrors.first().startsWith(QStringLiteral("Ошибка ")), qPrintable(FErrors[0]));
+        FErrors.clear();
+        QCOMPARE(Title(), QStringLiteral("Регистрация ККТ"));
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QCOMPARE(d.FNGetStatus(), 0);
+        QVERIFY(d.FNLifeState() != int(Ledgra::FNLifePhase::Fiscal));
+        QCOMPARE(d.DocumentNumber(), 0);
+        d.Disconnect();
+    }
+    STEP(Press("btnPrev", QStringLiteral("Тип налогообложения и режим работы ККТ")));
+    STEP(Press("btnPrev", QStringLiteral("Введите ИНН и РНМ ККТ")));
+    Ctl<QLineEdit>("edtINN")->setText(inn);
+    Ctl<QLineEdit>("edtRNM")->setText(rnm);
+    STEP(Press("btnNext", QStringLiteral("Тип налогообложения и режим работы ККТ")));
+    QVERIFY(Ctl<QCheckBox>("chbTax1")->isChecked());
+    STEP(Press("btnNext", QStringLiteral("Регистрация ККТ")));
+    STEP(RegisterAndCheckResult(&fn));
+    QCOMPARE(fn.lastType, int(Ledgra::FNDocument::Registration));
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QCOMPARE(d.FNGetFiscalizationResult(), 0);
+        QCOMPARE(d.INN().trimmed(), inn);
+        QCOMPARE(d.KKTRegistrationNumber().trimmed(), rnm);
+        QCOMPARE(d.TaxType(), 3);
+        QCOMPARE(d.WorkMode(), 8);
+        d.SetTableNumber(17);
+        d.SetRowNumber(1);
+        d.SetFieldNumber(66);
+        QCOMPARE(d.ReadTable(), 0);
+        QCOMPARE(d.ValueOfFieldInteger(), 2);
+        d.Disconnect();
+    }
+
+    // ---- a re-registration with a changed address ----
+    STEP(SerialToWorkType(reg));
+    STEP(ToClientType(QStringLiteral("Перерегистрация ККТ без замены ФН"), false,
+                      QStringLiteral("ФФД 1.05")));
+    QCOMPARE(Ctl<QLineEdit>("edtOFDServer")->text(), QStringLiteral("ofd.example.net"));
+    STEP(Press("btnNext", QStringLiteral("Настройки места установки ККТ")));
+    QCOMPARE(Ctl<QLineEdit>("edtUser")->text(), QStringLiteral("ООО \"Ромашка\""));
+    Ctl<QLineEdit>("edtAddress")->setText(QStringLiteral("г. Москва, ул. Тверская, 2"));
+    STEP(Press("btnNext", QStringLiteral("Введите ИНН и РНМ ККТ")));
+    QVERIFY(!Ctl<QLineEdit>("edtINN")->isEnabled());
+    QVERIFY(Ctl<QLabel>("lblWarning")->isVisible());
+    QCOMPARE(Ctl<QLineEdit>("edtINN")->text(), inn);
+    QCOMPARE(Ctl<QLineEdit>("edtRNM")->text(), rnm);
+    STEP(Press("btnNext", QStringLiteral("Тип налогообложения и режим работы ККТ")));
+    QVERIFY(Ctl<QCheckBox>("chbTax0")->isChecked() && Ctl<QCheckBox>("chbTax1")->isChecked());
+    QVERIFY(Ctl<QCheckBox>("chbWorkMode3")->isChecked());
+    QVERIFY(Ctl<QComboBox>("cbReasonCode")->isVisible());
+    Ctl<QComboBox>("cbReasonCode")->setCurrentIndex(1);
+    STEP(Press("btnNext", QStringLiteral("Регистрация ККТ")));
+    QVERIFY(Memo("memSummary")
+                .contains(QStringLiteral("Причина перерегистр.:   : Изменение реквизитов")));
+    STEP(RegisterAndCheckResult(&fn));
+    QCOMPARE(fn.lastType, int(Ledgra::FNDocument::Reregistration));
+    QCOMPARE(Controller().RegParams.Address, QStringLiteral("г. Москва, ул. Тверская, 2"));
+    QCOMPARE(Controller().RegParams.ReasonCode, 3);
+
+    // ---- a new storage and its re-registration ----
+    QString oldFn;
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QCOMPARE(d.FNGetSerial(), 0);
+        oldFn = d.SerialNumber();
+        d.Disconnect();
+    }
+    QCOMPARE(ServiceCommand(QStringLiteral("fn-replace")), 0);
+    STEP(SerialToWorkType(reg));
+    STEP(ToClientType(QStringLiteral("Перерегистрация ККТ с заменой ФН"), false,
+                      QStringLiteral("ФФД 1.05")));
+    STEP(Press("btnNext", QStringLiteral("Настройки места установки ККТ")));
+    STEP(Press("btnNext", QStringLiteral("Введите ИНН и РНМ ККТ")));
+    QVERIFY(Ctl<QLineEdit>("edtINN")->isEnabled());
+    QCOMPARE(Ctl<QLineEdit>("edtINN")->text(), inn);
+    STEP(Press("btnNext", QStringLiteral("Тип налогообложения и режим работы ККТ")));
+    QVERIFY(!Ctl<QComboBox>("cbReasonCode")->isVisible());
+    // The new storage has no registration to take the modes from.
+    Ctl<QCheckBox>("chbTax0")->setChecked(true);
+    Ctl<QCheckBox>("chbWorkMode3")->setChecked(true);
+    STEP(Press("btnNext", QStringLiteral("Регистрация ККТ")));
+    STEP(RegisterAndCheckResult(&fn));
+    QVERIFY(Controller().RegParams.FNSerial != oldFn);
+    QCOMPARE(Controller().RegParams.INN, inn);
+
+    // ---- the settlement report, then the archive closing ----
+    STEP(SerialToWorkType(reg));
+    STEP(Choose("lbWorkType", QStringLiteral("Отчет о текущем состоянии расчетов")));
+    STEP(Press("btnNext", QStringLiteral("Отчет о текущем состоянии расчетов")));
+    {
+        TModalAnswer ok([&](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                box->accept();
+        });
+        STEP(Press("btnNext", QStringLiteral("Выберите тип работы")));
+    }
+    STEP(ReadStorage(&fn));
+    QCOMPARE(fn.lastType, int(Ledgra::FNDocument::CalculationState));
+    STEP(Choose("lbWorkType", QStringLiteral("Закрытие архива ФН")));
+    STEP(Press("btnNext", QStringLiteral("Проверка состояния")));
+    STEP(Press("btnNext", QStringLiteral("Закрытие архива ФН")));
+    Ctl<QLineEdit>("edtCashier")->setText(QStringLiteral("Иванов И.И., кассир"));
+    STEP(Press("btnNext", QStringLiteral("Закрытие архива ФН")));
+    QCOMPARE(Ctl<QLabel>("lblStatus")->text(), QStringLiteral("Архив ФН успешно закрыт "));
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QVERIFY(d.OpenSession() != 0);
+        d.Disconnect();
+    }
+}
+
+// X5 mode: the register parameter file written, the registration parameter
+// file prepared from it read (a cancelled dialog stays on its step), the
+// registration, and the X5 registration report of what the storage holds.
+void TestWizardE2E::x5Registration() {
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QString text;
+        QCOMPARE(comp->ServiceCommand(QStringLiteral("online 0"), &text), 0);
+        d.SetSerialNumber(kSerial);
+        QCOMPARE(d.SetSerialNumber(), 0);
+        d.Disconnect();
+    }
+    TRegisterFacts reg;
+    reg.serial = kSerial;
+    {
+        auto comp = std::make_shared<TLedgraComponent>();
+        TLedgra d(comp);
+        QCOMPARE(d.GetDeviceMetrics(), 0);
+        reg.name = d.UDescription().trimmed();
+        d.Disconnect();
+    }
+    HideHostPorts();
+    W = std::make_unique<TfmMain>(WizardSteps());
+    Controller().X5Mode = true;
+    W->setWindowTitle(W->DefCaption());
+    W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W.get()));
+    QTemporaryDir dir;
+
+    TRegParams prepared;
+    prepared.User = QStringLiteral("ООО \"Лента\"");
+    prepared.Address = QStringLiteral("г. Тула, пр. Ленина, 5");
+    prepared.INN = QStringLiteral("7707083893");
+    prepared.RNM = GenerateRNM(QStringLiteral("7"), prepared.INN, kSerial, TRNMLongValues::Keep);
+    prepared.TaxSystem = 1 << 1;
+    prepared.Agent = 0;
+    prepared.WorkMode = 1 << 3;
+    prepared.PayPlace = QStringLiteral("Торговый зал");
+    prepared.OFDName = QStringLiteral("ОФД Пример");
+    prepared.OFDINN = QStringLiteral("1234567894");
+    prepared.OFDServer = QStringLiteral("ofd.example.net");
+    prepared.OFDPort = 7777;
+    const QString regParams = dir.filePath(QStringLiteral("reg.txt"));
+    WriteX5File(regParams, X5RegParamsLines(prepared));
+
+    STEP(SerialToWorkType(reg));
+    STEP(Choose("lbWorkType", QStringLiteral("Регистрация новой ККТ")));
+    STEP(Press("btnNext", QStringLiteral("Проверка состояния")));
+    STEP(Press("btnNext", QStringLiteral("Введите заводской номер")));
+    STEP(Press("btnNext", QStringLiteral("Сохранить параметры ФР (X5)")));
+    Ctl<QLineEdit>("edtFactoryCode")->setText(QStringLiteral("12"));
+    const QString kktParams = dir.filePath(QStringLiteral("kkt.txt"));
+    QString offered;
+    {
+        TModalAnswer save([&](QWidget* w) {
+            offered = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            ChooseFile(w, kktParams);
+        });
+        STEP(Press("btnNext", QStringLiteral("Открыть файл с парметрами (X5)")));
+    }
+    QCOMPARE(offered, QStringLiteral("%1_04_12_%2.txt")
+                          .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), kSerial));
+    const TX5KKTParamsRec kkt = ParseX5KKTParams(ReadX5File(kktParams));
+    QCOMPARE(kkt.KKTSerial, kSerial);
+    QCOMPARE(kkt.FactoryCode, QStringLiteral("12"));
+    QCOMPARE(kkt.KKTModel, reg.name);
+
+    // Cancelled: the step stays, and Back still leads to the step before.
+    TParamPage* openStep = Controller().CurrentPage;
+    TParamPage* before = openStep->PrevPage;
+    {
+        TModalAnswer cancel([](QWidget* w) {
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        });
+        STEP(Press("btnNext", QStringLiteral("Открыть файл с парметрами (X5)")));
+    }
+    QCOMPARE(Controller().CurrentPage, openStep);
+    QCOMPARE(openStep->PrevPage, before);
+    {
+        TModalAnswer open([&](QWidget* w) { ChooseFile(w, regParams); });
+        STEP(Press("btnNext", QStringLiteral("Параметры регистрации (X5)")));
+    }
+    QCOMPARE(Controller().RegParams.INN, prepared.INN);
+    QVERIFY(!Ctl<QComboBox>("cbReason")->isVisible());
+    STEP(NextRefused(QStringLiteral("Введите ФИО кассира!")));
+    Ctl<QLineEdit>("edtCashierName")->setText(QStringLiteral("Петров П.П."));
+    Ctl<QLineEdit>("edtCashierPosition")->setText(QStringLiteral("Кассир"));
+    Ctl<QComboBox>("cbFFD")->setCurrentText(QStringLiteral("1.05"));
+    STEP(Press("btnNext", QStringLiteral("Регистрация ККТ")));
+    STEP(Press("btnNext", QStringLiteral("Печать чека о фискализации")));
+    QVERIFY(Ctl<QPushButton>("btnSaveX5")->isVisible());
+
+    const QString reportPath = dir.filePath(QStringLiteral("report.txt"));
+    {
+        TModalAnswer save([&](QWidget* w) {
+            offered = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            ChooseFile(w, reportPath);
+        });
+        Click(*Controller().CurrentPage, "btnSaveX5");
+    }
+    QCOMPARE(FErrors, QStringList());
+    const TRegParams& done = Controller().RegParams;
+    QCOMPARE(offered, QStringLiteral("%1_01_12_%2.txt")
+                          .arg(done.DateTime.date().toString(QStringLiteral("yyyyMMdd")), kSerial));
+    QFile file(reportPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes, EncodeX5Text(X5RegReportLines(done)));
+    QVERIFY(bytes.contains("\r\n"));
+    TRegParams back;
+    ParseX5RegReport(ReadX5File(reportPath), back);
+    QCOMPARE(back.INN, prepared.INN);
+    QCOMPARE(back.RNM, prepared.RNM);
+    QCOMPARE(back.TaxSystem, prepared.TaxSystem);
+    QCOMPARE(back.Cashier, QStringLiteral("Кассир Петров П.П."));
+    QCOMPARE(back.DocNumber, done.DocNumber);
+    QCOMPARE(back.FiscalSign, done.FiscalSign);
+    TStorageFacts fn;
+    STEP(ReadStorage(&fn));
+    QCOMPARE(fn.lifeState, int(Ledgra::FNLifePhase::Fiscal));
+    QCOMPARE(QString::number(fn.lastSign), done.FiscalSign);
+}
+
+// The cash-core layout: a registration on ФФД 1.2 with an automat number,
+// whose version the register then runs, and a re-registration that needs an
+// extended reason.
+void TestWizardE2E::cashCoreRegistration() {
+    TRegisterFacts reg;
+    STEP(FreshRegister(QStringLiteral("cashcore"), &reg));
+    HideHostPorts();
+    W = std::make_unique<TfmMain>(WizardSteps());
+    W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W.get()));
+    const QString inn = QStringLiteral("7707083893");
+    const QString rnm = GenerateRNM(QStringLiteral("3"), inn, kSerial, TRNMLongValues::Keep);
+
+    STEP(SerialToWorkType(reg));
+    STEP(
+        ToClientType(QStringLiteral("Регистрация новой ККТ"), true, QStringLiteral("ФФД 1.05"), 1));
+    Ctl<QLineEdit>("edtOFDServer")->setText(QStringLiteral("ofd.example.net"));
+    Ctl<QLineEdit>("edtOFDPort")->setText(QStringLiteral("7777"));
+    Ctl<QLineEdit>("edtOFDName")->setText(QStringLiteral("ОФД Пример"));
+    Ctl<QLineEdit>("edtOFDUrl")->setText(QStringLiteral("www.ofd.example"));
+    Ctl<QLineEdit>("edtOFDINN")->setText(QStringLiteral("1234567894"));
+    Ctl<QLineEdit>("edtSenderEmail")->setText(QStringLiteral("kkt@example.org"));
+    STEP(NextRefused(QStringLiteral("Введите значение \"Сервер KM\"!")));
+    Ctl<QLineEdit>("edtServerKM")->setText(QStringLiteral("km.example.net"));
+    Ctl<QLineEdit>("edtPortKM")->setText(QStringLiteral("8888"));
+    STEP(Press("btnNext", QStringLiteral("Настройки места установки ККТ")));
+    Ctl<QLineEdit>("edtUser")->setText(QStringLiteral("ИП Сидоров"));
+    Ctl<QLineEdit>("edtCashier")->setText(QStringLiteral("Сидоров"));
+    STEP(Press("btnNext", QStringLiteral("Введите ИНН и РНМ ККТ")));
+    Ctl<QLineEdit>("edtINN")->setText(inn);
+    Ctl<QLineEdit>("edtRNM")->setText(rnm);
+    STEP(Press("btnNext", QStringLiteral("Тип налогообложения и режим работы ККТ")));
+    QVERIFY(!Ctl<QCheckBox>("chbAgent0")->isEnabled());
+    QVERIFY(!Ctl<QLineEdit>("edtAutomatNumber")->isEnabled());
+    Ctl<QCheckBox>("chbTax5")->setChecked(true);
+    Ctl<QCheckBox>("chbWorkMode2")->setChecked(true);
+    QVERIFY(Ctl<QLineEdit>("edtAutomatNumber")->isEnabled());
+    Ctl<QLineEdit>("edtAutomatNumber")->setText(QStringLiteral("A-17"));
+    STEP(Press("btnNext", QStringLiteral("Регистрация ККТ")));
+    TStorageFacts fn;
+    STEP(RegisterAndCheckResult(&fn));
+    QCOMPARE(fn.lastType, int(Ledgra::FNDocument::Registration));
+    QString text;
+    QCOMPARE(ReadCell(int(Ledgra::DeviceTable::Embedded), 1, &text), 0);
+    QCOMPARE(text, QStringLiteral("A-17"));
+    QCOMPARE(
+        ReadCell(int(Ledgra::DeviceTable::Technology), Ledgra::TechnologyField::FFDVersionRead),
+        int(Ledgra::FFDVersion::V1_2));
+
+    STEP(SerialToWorkType(reg));
+    STEP(ToClientType(QStringLiteral("Перерегистрация ККТ без замены ФН"), false,
+                      QStringLiteral("ФФД 1.2"), 1));
+    QCOMPARE(Ctl<QLineEdit>("edtServerKM")->text(), QStringLiteral("km.example.net"));
+    STEP(Press("btnNext", QStringLiteral("Настройки места установки ККТ")));
+    STEP(Press("btnNext", QStringLiteral("Введите ИНН и РНМ ККТ")));
+    STEP(Press("btnNext", QStringLiteral("Тип налогообложения и режим работы ККТ")));
+    QVERIFY(Ctl<QCheckBox>("chbTax5")->isChecked());
+    QCOMPARE(Ctl<QLineEdit>("edtAutomatNumber")->text(), QStringLiteral("A-17"));
+    STEP(NextRefused(QStringLiteral(
+        "Внимание!\r\nНе выбрана ни один из расширенных кодов\r\nпричин изменения сведений о "
+        "ККТ.\r\nЕсли причины нет в списке, укажите \"32. Иные причины\"")));
+    Ctl<QLineEdit>("edtReasonCodesEx")->setText(QStringLiteral("4"));
+    STEP(Press("btnNext", QStringLiteral("Регистрация ККТ")));
+    QVERIFY(Memo("memSummary").contains(QStringLiteral("  2 [")));
+    STEP(RegisterAndCheckResult(&fn));
+    QCOMPARE(fn.lastType, int(Ledgra::FNDocument::Reregistration));
+    auto comp = std::make_shared<TLedgraComponent>();
+    TLedgra d(comp);
+    QCOMPARE(d.FNGetFiscalizationResult(), 0);
+    QCOMPARE(quint32(d.RegistrationReasonCodeEx()), 4u);
+    d.Disconnect();
 }
 
 QTEST_MAIN(TestWizardE2E)

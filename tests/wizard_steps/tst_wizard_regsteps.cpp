@@ -3,6 +3,7 @@
 // a scripted driver and the embedded virtual register.
 
 #include "ledgra/LedgraComponent.h"
+#include "platform/LedgraErrors.h"
 #include "tests/support/WizardTestSupport.h"
 #include "wizard/WizardSteps.h"
 #include "wizard/frame/fmuMain.h"
@@ -10,9 +11,12 @@
 #include "wizard/registration/fmuCheckStatus.h"
 #include "wizard/registration/fmuCheckStatusBeforeCloseFN.h"
 #include "wizard/registration/fmuOFDParams.h"
+#include "wizard/registration/fmuOpenRegParamsX5.h"
 #include "wizard/registration/fmuSelectWorkType.h"
 #include "wizard/registration/untOFDTemplates.h"
 #include "wizard/registration/untRegChecks.h"
+#include "wizard/registration/untRegistration.h"
+#include "wizard/registration/untSlip.h"
 #include "wizard/search/fmuConnectDevice.h"
 
 #include <QComboBox>
@@ -149,8 +153,10 @@ private slots:
                   nan = int(TINNCheck::NotNumber);
         QTest::newRow("10 digits") << "1234567894" << ok;
         QTest::newRow("10 digits, wrong check digit") << "1234567895" << bad;
-        QTest::newRow("12 digits, only the 12th counts") << "123456789015" << ok;
-        QTest::newRow("12 digits, wrong 12th") << "123456789016" << bad;
+        QTest::newRow("12 digits") << "500123456750" << ok;
+        // The 12th digit fits its sum, the 11th does not: both are tested.
+        QTest::newRow("12 digits, wrong 11th") << "123456789015" << bad;
+        QTest::newRow("12 digits, wrong 12th") << "500123456751" << bad;
         QTest::newRow("11 digits") << "12345678904" << ok;
         QTest::newRow("check sum 10 gives 0") << "0010000000" << ok;
         QTest::newRow("9 digits") << "123456789" << bad;
@@ -181,6 +187,137 @@ private slots:
         QCOMPARE(IsValidEmail(email), valid);
         QVERIFY(IsValidRNM("0000000001056534", "1234567894", "12345"));
         QVERIFY(!IsValidRNM("0000000001056534", "1234567894", "12346"));
+    }
+
+    // The report's lines: centered, cut at the width, pairs pushed apart or
+    // in a label column; a width below 1 falls back to 40 instead of cutting
+    // for ever.
+    void slipLines_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("rightAligned");
+        QTest::addColumn<QStringList>("input"); // "c:text", "s:text", "p:label|value"
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("centered") << 10 << false << QStringList{"c:abc"} << QStringList{"   abc"};
+        QTest::newRow("centered, wider than the line")
+            << 2 << false << QStringList{"c:abc"} << QStringList{"abc"};
+        QTest::newRow("cut at the width")
+            << 4 << false << QStringList{"s:abcdefghij"} << QStringList{"abcd", "efgh", "ij"};
+        QTest::newRow("empty text adds nothing")
+            << 4 << false << QStringList{"s:"} << QStringList{};
+        QTest::newRow("no width: 40") << 0 << false << QStringList{"s:" + QString(41, 'x')}
+                                      << QStringList{QString(40, 'x'), "x"};
+        QTest::newRow("pair pushed apart")
+            << 8 << true << QStringList{"p:ab|cd"} << QStringList{"ab    cd"};
+        QTest::newRow("pair wider than the line: one blank, then cut")
+            << 6 << true << QStringList{"p:abcd|efgh"} << QStringList{"abcd e", "fgh"};
+        QTest::newRow("label column") << 6 << false << QStringList{"p:Причина перерегистр.:|x"}
+                                      << QStringList{"Причина перерегистр.:   : x"};
+    }
+    void slipLines() {
+        QFETCH(int, width);
+        QFETCH(bool, rightAligned);
+        QFETCH(QStringList, input);
+        QFETCH(QStringList, lines);
+        TSlip slip;
+        slip.FWidth = width;
+        slip.FRightAligned = rightAligned;
+        for (const QString& in : input) {
+            const QString text = in.mid(2);
+            if (in.startsWith("c:"))
+                slip.AddStr(text, true);
+            else if (in.startsWith("s:"))
+                slip.AddStr(text);
+            else
+                slip.AddPair(text.section('|', 0, 0), text.section('|', 1));
+        }
+        QCOMPARE(slip.FLines, lines);
+    }
+
+    // The registration sequence: the report type and the document each job
+    // builds, the busy answers waited out, the tags only when due.
+    void registrationSequence_data() {
+        QTest::addColumn<bool>("firstTime");
+        QTest::addColumn<bool>("newFN");
+        QTest::addColumn<bool>("alt");
+        QTest::addColumn<int>("reportType");
+        QTest::addColumn<int>("build");
+        const int reg = int(MethodId::FNBuildRegistrationReport),
+                  rereg = int(MethodId::FNBuildReregistrationReport);
+        QTest::newRow("new register") << true << false << false << 0 << reg;
+        QTest::newRow("new storage") << false << true << false << 1 << reg;
+        QTest::newRow("new storage, cash-core layout") << false << true << true << 1 << rereg;
+        QTest::newRow("same storage") << false << false << false << 2 << rereg;
+    }
+    void registrationSequence() {
+        QFETCH(bool, firstTime);
+        QFETCH(bool, newFN);
+        QFETCH(bool, alt);
+        QFETCH(int, reportType);
+        QFETCH(int, build);
+        FDriver.Fake->DefaultAnswer(MethodId::ReadModelParamValue, 0,
+                                    {{PropertyId::ModelParamValue, alt ? 1 : 0}});
+        const auto method = MethodId(build);
+        FDriver.Fake->Answer(method, int(RC::Printing)).Answer(method, int(RC::Printing));
+        TRegParams r;
+        r.FirstTime = firstTime;
+        r.NewFN = newFN;
+        r.FFD = 2;
+        r.Agent = 5;
+        r.ReasonCode = 3;
+        r.INN = QStringLiteral("1234567894");
+        RunRegistration(r);
+        const QStringList log = FDriver.Fake->Log();
+        QVERIFY(log.contains(QStringLiteral("Set ReportTypeInt=%1").arg(reportType)));
+        QCOMPARE(FDriver.Fake->CallCount(method), 3);
+        QCOMPARE(FDriver.Fake->CallCount(MethodId::FNCancelDocument), 0);
+        // No cashier ИНН, no tag 1203; the agent byte as tag 1057 on the
+        // cash-core layout only.
+        QCOMPARE(FDriver.Fake->CallCount(MethodId::FNSendTag), alt ? 1 : 0);
+        QVERIFY(log.contains(QStringLiteral("Set RegistrationReasonCode=%1").arg(newFN ? 1 : 3)));
+    }
+
+    // A refusal once the document is begun cancels it and reaches the step.
+    void registrationRefusedCancels() {
+        FDriver.Fake->DefaultAnswer(MethodId::FNBuildRegistrationReport, int(RC::FnBadParameters));
+        TRegParams r;
+        r.FirstTime = true;
+        r.FFD = 2;
+        QVERIFY_THROWS_EXCEPTION(EError, RunRegistration(r));
+        const QStringList calls = FDriver.Fake->Calls();
+        QCOMPARE(calls.constLast(), QStringLiteral("FNCancelDocument"));
+        // A refusal before the document writes nothing to cancel.
+        FDriver.Fake->ClearLog();
+        FDriver.Fake->DefaultAnswer(MethodId::WriteTable, int(RC::BadParameters));
+        QVERIFY_THROWS_EXCEPTION(EError, RunRegistration(r));
+        QCOMPARE(FDriver.Fake->CallCount(MethodId::FNBeginRegistrationReport), 0);
+        QCOMPARE(FDriver.Fake->CallCount(MethodId::FNCancelDocument), 0);
+    }
+
+    // An X5 step whose file dialog is cancelled stays, and Back still leads
+    // to the step before it.
+    void x5DialogCancelledStays() {
+        TfmMain window({Step<TfmConnectDevice>(), Step<TfmOpenRegParamsX5>()});
+        window.show();
+        TParamPage* first = window.Pages().Items(0);
+        TParamPage* open = window.Pages().Items(1);
+        Controller().CurrentPage = open;
+        open->PrevPage = first;
+        Controller().SetNextPage("TfmOpenRegParamsX5");
+        window.ShowPage(1);
+        const TRegParams before = Controller().RegParams;
+        {
+            TModalAnswer cancel([](QWidget* w) {
+                if (auto* d = qobject_cast<QDialog*>(w))
+                    d->reject();
+            });
+            window.btnNextClick();
+        }
+        QCOMPARE(Controller().CurrentPage, open);
+        QCOMPARE(open->PrevPage, first);
+        QCOMPARE(Controller().RegParams.INN, before.INN);
+        QCOMPARE(FDriver.Fake->Calls(), QStringList());
+        window.btnPrevClick();
+        QCOMPARE(Controller().CurrentPage, first);
     }
 
     void templateWrittenAndRead() {

@@ -7,6 +7,7 @@
 #include "wizard/frame/untController.h"
 #include "wizard/frame/untWizardDriver.h"
 #include "wizard/registration/untRegChecks.h"
+#include "wizard/registration/untRegistration.h"
 #include "wizard/search/untStepControls.h"
 
 #include "ui_fmuOFDParams.h"
@@ -207,5 +208,9 @@ void TfmOFDParams::Next() {
     r.ServerKM = ui->edtServerKM->text();
     r.PortKM = ui->edtPortKM->text().toInt();
     r.SenderEmail = ui->edtSenderEmail->text();
+    // The operator-link job checks the link to the operator typed here, so
+    // the register must have it before the network steps.
+    if (Controller().IsOFDSettingMode)
+        WriteOperatorSettings(r);
     Controller().SetNextPage(Controller().IsOFDSettingMode ? "TfmSelectNetType" : "TfmUserParams");
 }

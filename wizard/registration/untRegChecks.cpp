@@ -1,5 +1,9 @@
 #include "wizard/registration/untRegChecks.h"
 
+TINNCheck CheckINN(const QString& inn) {
+    return CheckINN(inn, inn.size() == 12 ? TINNRule::AllCheckDigits : TINNRule::LastDigit);
+}
+
 bool IsValidRNM(const QString& rnm, const QString& inn, const QString& serial) {
     return GenerateRNM(rnm.left(10), inn, serial, TRNMLongValues::Keep) == rnm;
 }

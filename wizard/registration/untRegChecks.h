@@ -14,12 +14,11 @@ inline QString TaxServiceSite() {
     return QString::fromLatin1(kTaxServiceSite);
 }
 
-// The wizard's rule (TINNRule::LastDigit): a 10-digit number is tested on its
-// 10th digit, an 11-digit one on its 11th, a 12-digit one on its 12th only;
-// any other length fails.
-inline TINNCheck CheckINN(const QString& inn) {
-    return CheckINN(inn, TINNRule::LastDigit);
-}
+// The wizard's rule: a 10-digit number is tested on its 10th digit, an
+// 11-digit one on its 11th, a 12-digit one on both its 11th and 12th (a
+// number wrong in either must not reach an irreversible registration); any
+// other length fails.
+TINNCheck CheckINN(const QString& inn);
 inline bool IsValidINN(const QString& inn) {
     return CheckINN(inn) == TINNCheck::Valid;
 }
