@@ -5,6 +5,7 @@
 #include "vregister/VRFiscalPrivate.h"
 
 #include "driver/ResultCodes.h"
+#include "vregister/VRReceipt.h"
 #include "vregister/VRTotals.h"
 
 #include <QJsonDocument>
@@ -108,6 +109,11 @@ int FNCloseFiscalMode(VRContext& c) {
 
 int FNCancelDocument(VRContext& c) {
     Prepare(c.Store, c.Now());
+    // A receipt is the storage's open document as well: cancelling the
+    // document cancels the receipt, so the register never closes a receipt
+    // the storage dropped.
+    if (const int code = VRReceipt::CancelOpen(c))
+        return code;
     c.Store.Set(Key::kFnPending, 0);
     return 0;
 }

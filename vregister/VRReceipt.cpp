@@ -364,18 +364,9 @@ int CheckSubTotal(VRContext& c) {
 }
 
 int CancelCheck(VRContext& c) {
-    Receipt r = Load(c.Store);
-    if (!r.open)
+    if (!Load(c.Store).open)
         return int(RC::NotInMode);
-    if (const int code = PrintSlip(
-            c, QStringLiteral("ЧЕК АННУЛИРОВАН"),
-            {KindText(r.kind), QStringLiteral("ИТОГ =%1").arg(r.Total().ToDouble(), 0, 'f', 2)}))
-        return code;
-    AddCancelToTotals(c.Store, r);
-    Save(c.Store, Receipt{});
-    c.Store.Set(Key::kFnPending, 0);
-    SaveStructure(c.Store, std::nullopt);
-    return 0;
+    return CancelOpen(c);
 }
 
 // --- the closes -------------------------------------------------------------
@@ -571,6 +562,21 @@ int Nothing(VRContext&) {
 }
 
 } // namespace
+
+int CancelOpen(VRContext& c) {
+    const Receipt r = Load(c.Store);
+    if (!r.open)
+        return 0;
+    if (const int code = PrintSlip(
+            c, QStringLiteral("ЧЕК АННУЛИРОВАН"),
+            {KindText(r.kind), QStringLiteral("ИТОГ =%1").arg(r.Total().ToDouble(), 0, 'f', 2)}))
+        return code;
+    AddCancelToTotals(c.Store, r);
+    Save(c.Store, Receipt{});
+    c.Store.Set(Key::kFnPending, 0);
+    SaveStructure(c.Store, std::nullopt);
+    return 0;
+}
 
 int Complete(VRContext& c, Receipt& r, const CloseResult& res, int taxType, const QString& text,
              const QVariantMap& extraProps, bool kpk) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 class VRStore;
+class VRContext;
 
 namespace VRReceipt {
 
@@ -114,6 +115,9 @@ struct Receipt {
 // empty, closed receipt.
 Receipt Load(VRStore& s);
 void Save(VRStore& s, const Receipt& r);
+// Cancels the receipt open in the register, as its cancel command does (the
+// slip, the totals of cancelled receipts); 0 when none is open.
+int CancelOpen(VRContext& c);
 // The structure (STLV) being built by FNBeginSTLVTag / FNAddTag, if any.
 std::optional<Tag> LoadStructure(VRStore& s);
 void SaveStructure(VRStore& s, const std::optional<Tag>& t);

@@ -533,6 +533,16 @@ void TestVRegisterReceipt::cancelAndCashMoves() {
     // The cancelled receipt made no document.
     QCOMPARE(b.drv.FNGetStatus(), 0);
     QCOMPARE(b.drv.DocumentNumber(), 2);
+
+    // Cancelling the storage's open document cancels the receipt with it:
+    // nothing is left to close into a document the storage dropped.
+    QCOMPARE(b.Steps({"OpenCheck:CheckType=0", Item("10", "2", 1)}), 0);
+    QCOMPARE(b.Call("FNCancelDocument"), 0);
+    QCOMPARE(b.Cash(251), QStringLiteral("0.00"));
+    QCOMPARE(b.Cash(4288), QStringLiteral("50.00"));
+    QCOMPARE(b.Call("CancelCheck"), int(RC::NotInMode));
+    QCOMPARE(b.drv.FNGetStatus(), 0);
+    QCOMPARE(b.drv.DocumentNumber(), 2);
 }
 
 // X and Z reports print the shift's totals; Z closes the shift and clears
