@@ -147,6 +147,8 @@ namespace {
 // number).
 const std::pair<PropertyId, PropertyId> kAlternativeInputs[] = {
     {P::ValueOfFieldInteger, P::ValueOfFieldString},
+    {P::LineData, P::LineDataHex}, // a dot line as bytes or as hex text
+    {P::BarCode, P::BlockDataHex}, // a 2D code's data as text or as hex bytes
 };
 
 // Inputs the component reads from a file the caller names: the device, which
@@ -157,6 +159,7 @@ struct FileInput {
 };
 const FileInput kFileInputs[] = {
     {MethodId::LoadFont, P::FileName, P::DataBlock},
+    {MethodId::LoadImage, P::FileName, P::BlockData},
 };
 } // namespace
 

@@ -25,3 +25,6 @@ void AddHandlers(VRHandlerTable& t); // receipts, cash moves, tags, reports
 namespace VRFiscal {
 void AddHandlers(VRHandlerTable& t); // the fiscal storage: life cycle, registration, documents
 }
+namespace VRGraphics {
+void AddHandlers(VRHandlerTable& t); // graphics memory, barcodes, 2D codes, dot lines
+}

@@ -47,6 +47,10 @@ const char* const kMigrations[] = {
     // without them reads the whole archive
     "CREATE INDEX fn_documents_type ON fn_documents (fn, type, number);"
     "CREATE INDEX fn_documents_unconfirmed ON fn_documents (fn, time) WHERE confirmed = 0;",
+    // 5 -> 6: the printer's graphics memory: rows of dots by area and line
+    // number, and the blocks of a 2D code's data
+    "CREATE TABLE gfx_memory (area INTEGER NOT NULL, number INTEGER NOT NULL, "
+    "  data BLOB NOT NULL, PRIMARY KEY (area, number)) WITHOUT ROWID;",
 };
 static_assert(std::size(kMigrations) == VRStore::kSchemaVersion);
 

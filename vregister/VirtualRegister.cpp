@@ -26,6 +26,7 @@ const VRHandlerTable& Handlers() {
         VRPrinter::AddHandlers(t);
         VRTotals::AddHandlers(t);
         VRFiscal::AddHandlers(t);
+        VRGraphics::AddHandlers(t);
         VRReceipt::AddHandlers(t);
         return t;
     }();
