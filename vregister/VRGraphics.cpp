@@ -263,16 +263,16 @@ std::optional<Dots> Symbol(BarcodeFormat format, const std::wstring& data, bool 
         return std::nullopt;
     try {
         ZXing::MultiFormatWriter w(format);
-        if (bytes)
-            w.setEncoding(ZXing::CharacterSet::ISO8859_1);
-        else
-            w.setEncoding(ZXing::CharacterSet::UTF8);
+        // Text beyond ASCII as UTF-8, anything else byte for byte.
+        const bool ascii =
+            std::all_of(data.begin(), data.end(), [](wchar_t ch) { return ch < 0x80; });
+        w.setEncoding(bytes || ascii ? ZXing::CharacterSet::ISO8859_1 : ZXing::CharacterSet::UTF8);
         if (ecc >= 0)
             w.setEccLevel(ecc);
         // Quiet zone, in modules, of the 2D symbologies that leave none.
         if (format == BarcodeFormat::DataMatrix || format == BarcodeFormat::Aztec ||
             format == BarcodeFormat::PDF417)
-            w.setMargin(2);
+            w.setMargin(format == BarcodeFormat::Aztec ? 4 : 2);
         const ZXing::BitMatrix m = w.encode(data, 0, 0);
         if (m.width() <= 0 || m.height() <= 0)
             return std::nullopt;
