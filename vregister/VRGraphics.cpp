@@ -98,11 +98,10 @@ QByteArray LineData(VRContext& c) {
     return c.InStr(P::LineData).toLatin1();
 }
 
+// One row; bytes past the buffer's 40 are cut off, as the paper cuts them.
 int LoadLineData(VRContext& c) {
-    const QByteArray row = LineData(c);
-    if (row.size() > kRow320Bytes)
-        return int(RC::BadLength);
-    return LoadRows(c, kArea320, c.InInt(P::LineNumber), row, kRow320Bytes);
+    return LoadRows(c, kArea320, c.InInt(P::LineNumber), LineData(c).left(kRow320Bytes),
+                    kRow320Bytes);
 }
 
 // Several 40-byte rows in one command, from LineNumber on.

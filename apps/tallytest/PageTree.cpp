@@ -4,6 +4,13 @@
 #include "pages/fn/fmuFN.h"
 #include "pages/fn/fmuFNFiscalization.h"
 #include "pages/fn/fmuRNM.h"
+#include "pages/printing/fmu2DBarcode.h"
+#include "pages/printing/fmuPDF417.h"
+#include "pages/printing/fmuPrintBarcode.h"
+#include "pages/printing/fmuPrintBarcodePrinter.h"
+#include "pages/printing/fmuPrintImage.h"
+#include "pages/printing/fmuPrintImage2.h"
+#include "pages/printing/fmuPrintLine.h"
 #include "pages/receipts/fmuExPayments.h"
 #include "pages/receipts/fmuExPayments2.h"
 #include "pages/receipts/fmuFNAgent.h"
@@ -65,6 +72,13 @@ constexpr TTabDef kTabs[] = {
     {Group("Чеки (ФФД 1.0)"), CreatePage<TfmReceipt>},
     {Group("Чеки (ФФД 1.0)"), CreatePage<TfmTestReceipt>},
     {Group("Отчеты"), CreatePage<TfmReports>},
+    {Group("Печать графики"), CreatePage<TfmPrintImage>},
+    {Group("Печать графики"), CreatePage<TfmPrintImage2>},
+    {Group("Печать графики"), CreatePage<TfmPrintBarcode>},
+    {Group("Печать графики"), CreatePage<TfmPrintBarcodePrinter>},
+    {Group("Печать графики"), CreatePage<TfmPrintLine>},
+    {Group("Печать графики"), CreatePage<Tfm2DBarcode>},
+    {Group("Печать графики"), CreatePage<TfmPDF417>},
     {Group("Параметры устройства"), CreatePage<TfmTable>},
     {Group("Параметры устройства"), CreatePage<TfmTotalizers>},
     {Group("Параметры устройства"), CreatePage<TfmCashTotalizer>},

@@ -108,6 +108,14 @@ void TestVRegisterGraphics::memoryLoadedAndDrawn() {
     for (int c = 0; c < 320; ++c)
         QCOMPARE(d.At(c, 2), c >= 8 && c < 16);
 
+    // A row longer than the buffer's 40 bytes is cut at them.
+    b.d.SetLineNumber(2);
+    b.d.SetLineData(QString(80, QChar(0xFF)));
+    QCOMPARE(b.d.LoadLineData(), 0);
+    QCOMPARE(b.d.Draw(), 0);
+    QCOMPARE(b.LastDots().columns, 320);
+    QVERIFY(b.LastDots().At(319, 1));
+
     // Several rows in one command, from the line given.
     QByteArray rows(80, '\0');
     rows[40] = char(0x80); // row 11, dot 7
@@ -152,11 +160,8 @@ void TestVRegisterGraphics::memory512AndScale() {
 
 void TestVRegisterGraphics::memoryRefusals() {
     Bench b;
-    // A row longer than the buffer's, a line beyond the memory, a block
-    // whose bytes do not match its rows, a range upside down.
-    b.d.SetLineNumber(1);
-    b.d.SetLineData(QString(41, QChar(1)));
-    QCOMPARE(b.d.LoadLineData(), int(RC::BadLength));
+    // A line beyond the memory, a block whose bytes do not match its rows,
+    // a range upside down, no scale.
     b.d.SetLineNumber(1201);
     b.d.SetLineData(QString(QChar(1)));
     QCOMPARE(b.d.LoadLineData(), kBad);
