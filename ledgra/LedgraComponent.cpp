@@ -463,10 +463,14 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
         req.method = m.id;
         for (PropertyId in : m.in) {
             bool older = false;
-            for (const auto& [a, b] : kAlternativeInputs)
+            for (const auto& [a, b] : kAlternativeInputs) {
+                const PropertyId other = in == a ? b : a;
+                // Only between two inputs of this method: one alone is sent.
                 if ((in == a || in == b) &&
-                    FSetOrder[size_t(in)] < FSetOrder[size_t(in == a ? b : a)])
+                    std::find(m.in.begin(), m.in.end(), other) != m.in.end() &&
+                    FSetOrder[size_t(in)] < FSetOrder[size_t(other)])
                     older = true;
+            }
             if (!older)
                 req.inputs.emplace_back(in, Value(in));
         }

@@ -8,6 +8,7 @@
 #include "pages/printing/fmuPrintBarcode.h"
 #include "pages/printing/fmuPrintBarcodePrinter.h"
 #include "pages/printing/fmuPrintImage.h"
+#include "pages/printing/fmuPrintImage2.h"
 #include "pages/printing/fmuPrintLine.h"
 #include "tests/support/PageTestSupport.h"
 #include "vregister/VRGraphics.h"
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void imagePrintButtons();
     void imageOpenFile_data();
     void imageOpenFile();
+    void imageFromFile();
+    void barcodePrinterOne();
     void barcodeBarAndCut_data();
     void barcodeBarAndCut();
     void barcodePrinterAll();
@@ -294,6 +297,36 @@ void TestPrintGraphics::imageOpenFile() {
     QCOMPARE(page.Picture().size(), QSize(30, 10));
     QCOMPARE(Find<QSpinBox>(page, "seFirstLine")->value(), first);
     QCOMPARE(Find<QSpinBox>(page, "seLastLine")->value(), last);
+}
+
+void TestPrintGraphics::imageFromFile() {
+    TfmPrintImage2 page;
+    Find<QLineEdit>(page, "edtFileName")->setText("/tmp/p.bmp");
+    // The lines the driver reports are shown whatever its result.
+    F.Fake->Answer(MethodId::LoadImage, kFail, {{P::FirstLineNumber, 7}, {P::LastLineNumber, 93}});
+    Click(page, "btnLoadImage");
+    QCOMPARE(F.Fake->Log(),
+             QStringList({"Set LineNumber=1", "Set ShowProgress=0", "Set CenterImage=1",
+                          "Set FileName=/tmp/p.bmp", "Call LoadImage"}));
+    QCOMPARE(Find<QSpinBox>(page, "seFirstLine")->value(), 7);
+    QCOMPARE(Find<QSpinBox>(page, "seLastLine")->value(), 93);
+    F.Fake->ClearLog();
+    Click(page, "btnDraw");
+    QCOMPARE(F.Fake->Log(),
+             QStringList({"Set FirstLineNumber=7", "Set LastLineNumber=93", "Call Draw"}));
+}
+
+void TestPrintGraphics::barcodePrinterOne() {
+    TfmPrintBarcodePrinter page;
+    auto* type = Find<QComboBox>(page, "cbBarcodeType");
+    QCOMPARE(type->count(), 18);
+    type->setCurrentIndex(17);
+    F.Fake->DefaultAnswer(MethodId::GetFontMetrics, 0, {{P::PrintWidth, 576}});
+    Click(page, "btnPrintBarcode");
+    QCOMPARE(F.Fake->Get(P::BarcodeType).toInt(), 20); // CODE32
+    // The cut comes before the bar on this page.
+    QCOMPARE(F.Fake->Calls(), QStringList({"PrintBarcodeUsingPrinter", "FeedDocument", "CutCheck",
+                                           "GetFontMetrics", "PrintLine"}));
 }
 
 void TestPrintGraphics::barcodeBarAndCut_data() {
@@ -510,6 +543,18 @@ void TestPrintGraphics::onVirtualRegister() {
     Click(image, "btnLoad512");
     Click(image, "btnPrint512");
     QVERIFY(lastDots().At(63, 3));
+
+    // The driver loads a picture file by itself: the component sends its bytes.
+    const QString bmp = F.Dir->File("p.bmp");
+    QVERIFY(Picture(16, 5, {{15, 4}}).save(bmp));
+    TfmPrintImage2 fromFile;
+    Find<QLineEdit>(fromFile, "edtFileName")->setText(bmp);
+    Find<QCheckBox>(fromFile, "chbCenterImage")->setChecked(false);
+    Click(fromFile, "btnLoadImage");
+    QCOMPARE(Find<QSpinBox>(fromFile, "seFirstLine")->value(), 1);
+    QCOMPARE(Find<QSpinBox>(fromFile, "seLastLine")->value(), 5);
+    Click(fromFile, "btnDraw");
+    QVERIFY(lastDots().At(15, 4) && !lastDots().At(14, 4));
 
     const QString path = F.Dir->File("code.bin");
     QFile f(path);
