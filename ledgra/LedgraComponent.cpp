@@ -147,6 +147,8 @@ namespace {
 // number).
 const std::pair<PropertyId, PropertyId> kAlternativeInputs[] = {
     {P::ValueOfFieldInteger, P::ValueOfFieldString},
+    {P::LineData, P::LineDataHex}, // a dot line as bytes or as hex text
+    {P::BarCode, P::BlockDataHex}, // a 2D code's data as text or as hex bytes
 };
 
 // Inputs the component reads from a file the caller names: the device, which
@@ -157,6 +159,7 @@ struct FileInput {
 };
 const FileInput kFileInputs[] = {
     {MethodId::LoadFont, P::FileName, P::DataBlock},
+    {MethodId::LoadImage, P::FileName, P::BlockData},
 };
 
 // True when every property of an answer is one the method returns; a refusal
@@ -475,10 +478,14 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
         req.method = m.id;
         for (PropertyId in : m.in) {
             bool older = false;
-            for (const auto& [a, b] : kAlternativeInputs)
+            for (const auto& [a, b] : kAlternativeInputs) {
+                const PropertyId other = in == a ? b : a;
+                // Only between two inputs of this method: one alone is sent.
                 if ((in == a || in == b) &&
-                    FSetOrder[size_t(in)] < FSetOrder[size_t(in == a ? b : a)])
+                    std::find(m.in.begin(), m.in.end(), other) != m.in.end() &&
+                    FSetOrder[size_t(in)] < FSetOrder[size_t(other)])
                     older = true;
+            }
             if (!older)
                 req.inputs.emplace_back(in, Value(in));
         }

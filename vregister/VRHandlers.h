@@ -28,3 +28,6 @@ void AddHandlers(VRHandlerTable& t); // the fiscal storage: life cycle, registra
 namespace VRMarking {
 void AddHandlers(VRHandlerTable& t); // marking codes, their checks and sale notifications
 }
+namespace VRGraphics {
+void AddHandlers(VRHandlerTable& t); // graphics memory, barcodes, 2D codes, dot lines
+}

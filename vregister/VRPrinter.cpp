@@ -359,9 +359,10 @@ QString TapeRecord::Format() const {
 
 std::vector<TapeRecord> Tape(VRStore& s, int lastN) {
     std::vector<TapeRecord> out;
-    const auto rows = s.Query("SELECT id, kind, text, font, wide, arg, receipt, journal, time "
-                              "FROM (SELECT * FROM tape ORDER BY id DESC LIMIT ?1) ORDER BY id",
-                              {lastN < 0 ? -1 : lastN});
+    const auto rows =
+        s.Query("SELECT id, kind, text, font, wide, arg, receipt, journal, time, data "
+                "FROM (SELECT * FROM tape ORDER BY id DESC LIMIT ?1) ORDER BY id",
+                {lastN < 0 ? -1 : lastN});
     out.reserve(rows.size());
     for (const auto& r : rows) {
         TapeRecord t;
@@ -374,6 +375,7 @@ std::vector<TapeRecord> Tape(VRStore& s, int lastN) {
         t.receipt = r[6].toBool();
         t.journal = r[7].toBool();
         t.time = QDateTime::fromSecsSinceEpoch(r[8].toLongLong());
+        t.data = r[9].toByteArray();
         out.push_back(std::move(t));
     }
     return out;

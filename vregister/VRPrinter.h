@@ -34,6 +34,7 @@ struct TapeRecord {
     int arg = 0;       // a feed: the lines fed; a cut: 1 partial, 0 full
     bool receipt = true, journal = false;
     QDateTime time;
+    QByteArray data; // graphics: what is needed to draw them (VRGraphics)
 
     // One line of text: "font 1 | Строка", "(протяжка 3)", "--- отрезка ---".
     QString Format() const;

@@ -52,6 +52,10 @@ const char* const kMigrations[] = {
     "CREATE TABLE km_notifications (fn TEXT NOT NULL, number INTEGER NOT NULL, "
     "  time INTEGER NOT NULL, data BLOB NOT NULL, confirmed INTEGER NOT NULL DEFAULT 0, "
     "  PRIMARY KEY (fn, number)) WITHOUT ROWID;",
+    // 6 -> 7: the printer's graphics memory: rows of dots by area and line
+    // number, and the blocks of a 2D code's data
+    "CREATE TABLE gfx_memory (area INTEGER NOT NULL, number INTEGER NOT NULL, "
+    "  data BLOB NOT NULL, PRIMARY KEY (area, number)) WITHOUT ROWID;",
 };
 static_assert(std::size(kMigrations) == VRStore::kSchemaVersion);
 

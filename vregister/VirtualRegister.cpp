@@ -29,6 +29,7 @@ const VRHandlerTable& Handlers() {
         VRPrinter::AddHandlers(t);
         VRTotals::AddHandlers(t);
         VRFiscal::AddHandlers(t);
+        VRGraphics::AddHandlers(t);
         VRReceipt::AddHandlers(t);
         VRMarking::AddHandlers(t); // after the receipt's: it wraps some of them
         return t;

@@ -6,9 +6,16 @@
 #include "pages/fn/fmuRNM.h"
 #include "pages/marking/fmuFNKTN.h"
 #include "pages/marking/fmuFNKTN2.h"
+#include "pages/printing/fmu2DBarcode.h"
+#include "pages/printing/fmuPDF417.h"
 #include "pages/printing/fmuPrintAttribute.h"
+#include "pages/printing/fmuPrintBarcode.h"
+#include "pages/printing/fmuPrintBarcodePrinter.h"
 #include "pages/printing/fmuPrintBuffer.h"
 #include "pages/printing/fmuPrintHeader.h"
+#include "pages/printing/fmuPrintImage.h"
+#include "pages/printing/fmuPrintImage2.h"
+#include "pages/printing/fmuPrintLine.h"
 #include "pages/printing/fmuPrintOperations.h"
 #include "pages/printing/fmuPrintTest.h"
 #include "pages/printing/fmuPrintText.h"
@@ -89,6 +96,13 @@ constexpr TTabDef kTabs[] = {
     {Group("Печать текста"), CreatePage<TfmPrintOperations>},
     {Group("Печать текста"), CreatePage<TfmPrintTest>},
     {Group("Печать текста"), CreatePage<TfmTestEncoding>},
+    {Group("Печать графики"), CreatePage<TfmPrintImage>},
+    {Group("Печать графики"), CreatePage<TfmPrintImage2>},
+    {Group("Печать графики"), CreatePage<TfmPrintBarcode>},
+    {Group("Печать графики"), CreatePage<TfmPrintBarcodePrinter>},
+    {Group("Печать графики"), CreatePage<TfmPrintLine>},
+    {Group("Печать графики"), CreatePage<Tfm2DBarcode>},
+    {Group("Печать графики"), CreatePage<TfmPDF417>},
     {Group("Параметры устройства"), CreatePage<TfmTable>},
     {Group("Параметры устройства"), CreatePage<TfmTotalizers>},
     {Group("Параметры устройства"), CreatePage<TfmCashTotalizer>},

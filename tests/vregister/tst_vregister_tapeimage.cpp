@@ -5,7 +5,9 @@
 #include "vregister/VRTapeImage.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
+#include <ZXing/ReadBarcode.h>
 
 namespace {
 
@@ -61,6 +63,7 @@ private slots:
     void Listing_data();
     void Listing();
     void Console();
+    void ConsoleCodesDecode();
 };
 
 void TestVRegisterTapeImage::Layout() {
@@ -167,6 +170,64 @@ void TestVRegisterTapeImage::Console() {
     QVERIFY(a.height() > l.height());
     // A file that cannot be written fails the run.
     QCOMPARE(run({"--tape-image", dir.File("no/such/dir/t.png")}), 1);
+}
+
+// A QR Code, a DataMatrix and a CODE128 printed from the console, drawn by
+// --tape-image, read back by an independent decoder to exactly their data.
+// The decoder (zbarimg) reads no DataMatrix: that symbol is read by the
+// decoder of the library that drew it, and must at least be on the paper.
+void TestVRegisterTapeImage::ConsoleCodesDecode() {
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (zbarimg.isEmpty())
+        QSKIP("zbarimg is not installed (scripts/setup installs zbar-tools)");
+    TestDataDir dir;
+    const QString qr = QStringLiteral("https://check.example/?fn=9999078900012345&i=17"),
+                  code128 = QStringLiteral("ABC-12345/x"), dm = QStringLiteral("DM 0123456789");
+    const QString png = dir.File("codes.png");
+    QProcess p;
+    p.start(QStringLiteral(LEDGRA_CONSOLE), {"--data",
+                                             dir.Path(),
+                                             "--connection",
+                                             "embedded",
+                                             "--clear-tape",
+                                             "BarcodeType=3",
+                                             "BarcodeParameter3=4",
+                                             "BarCode=" + qr,
+                                             "LoadAndPrint2DBarcode()",
+                                             "BarcodeType=1",
+                                             "BarCode=" + dm,
+                                             "LoadAndPrint2DBarcode()",
+                                             "BarcodeType=8",
+                                             "LineNumber=80",
+                                             "BarWidth=2",
+                                             "HRIPosition=2",
+                                             "BarCode=" + code128,
+                                             "PrintBarcodeUsingPrinter()",
+                                             "--tape-image",
+                                             png});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(out.count(QStringLiteral(": 0 ")), 3);
+
+    QProcess z;
+    z.start(zbarimg, {"-q", "--raw", png});
+    QVERIFY(z.waitForFinished(60000));
+    QCOMPARE(z.exitCode(), 0);
+    QStringList found =
+        QString::fromUtf8(z.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    found.sort();
+    QCOMPARE(found, QStringList({code128, qr}));
+
+    QImage img;
+    QVERIFY(img.load(png, "PNG"));
+    img = img.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::DataMatrix);
+    const auto r = ZXing::ReadBarcode({img.constBits(), img.width(), img.height(),
+                                       ZXing::ImageFormat::Lum, int(img.bytesPerLine())},
+                                      hints);
+    QCOMPARE(QString::fromStdWString(r.text()), dm);
 }
 
 QTEST_MAIN(TestVRegisterTapeImage)

@@ -1,0 +1,34 @@
+#pragma once
+// Steps the graphics printing pages share: the cut, the full-width bar as a
+// line or as graphics, the error question of the loading loops, a pause that
+// keeps the window alive, and the hex text of a block of bytes.
+
+#include <QByteArray>
+#include <QString>
+
+class QWidget;
+class TPage;
+
+namespace GraphicsSteps {
+
+// The five ribbon check boxes of a page (chbUseReceiptRibbon, ...
+// chbUseSlipCheck) into the driver, in that order.
+void SetRibbons(QWidget& page);
+// Feeds ten lines and cuts; a failure ends the handler.
+void Cut(TPage& page);
+// A bar the printer's width wide, ten dot lines tall, printed as a line.
+void FullWidthBarLine(TPage& page);
+// The same bar loaded into graphics lines 1..10 and drawn.
+void FullWidthBarGraphics(TPage& page);
+// "Error %d: %s" of the driver's last result, then "Continue?": true on Yes.
+bool ContinueExecution(QWidget* parent);
+// Waits ms milliseconds while the window's events run.
+void Pause(int ms);
+// Every byte as two upper-case hex digits and a blank, the last one included.
+QString BlockHex(const QByteArray& bytes);
+// The bytes of a string property that carries bytes, one character a byte.
+inline QString Latin1(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace GraphicsSteps
