@@ -63,6 +63,7 @@ enum : int {
     CashlessMethod = 1236,
     CashlessIds = 1237,
     CashlessInfo = 1238,
+    MarkingCode = 2000,
 };
 } // namespace FiscalTag
 

@@ -4,6 +4,7 @@
 #include "platform/LedgraErrors.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <array>
 #include <cerrno>
@@ -53,6 +54,42 @@ QString AddLeadingZeros(const QString& text, int length) {
     if (text.size() >= length)
         return text.left(length);
     return QString(length - text.size(), QLatin1Char('0')) + text;
+}
+
+namespace {
+// Characters of code page 866 by their Unicode value (the upper half only).
+const QHash<char16_t, char>& TableUnicodeTo866() {
+    static const QHash<char16_t, char> table = [] {
+        QHash<char16_t, char> t;
+        iconv_t cd = iconv_open("UTF-16LE", "CP866");
+        if (cd == iconv_t(-1))
+            return t;
+        for (int i = 0x80; i < 256; ++i) {
+            char in = char(i);
+            char16_t out[2];
+            char* pin = &in;
+            char* pout = reinterpret_cast<char*>(out);
+            size_t inLeft = 1;
+            size_t outLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &pin, &inLeft, &pout, &outLeft) != size_t(-1) &&
+                pout - reinterpret_cast<char*>(out) == 2)
+                t.insert(out[0], char(i));
+        }
+        iconv_close(cd);
+        return t;
+    }();
+    return table;
+}
+} // namespace
+
+QByteArray StrToCp866(const QString& text) {
+    const auto& t = TableUnicodeTo866();
+    QByteArray r;
+    r.reserve(text.size());
+    for (QChar c : text)
+        r.append(c.unicode() < 0x80 ? char(c.unicode()) : t.value(c.unicode(), '?'));
+    return r;
 }
 
 QByteArray Str866To1251(const QByteArray& text) {

@@ -12,6 +12,9 @@ QString AddLeadingZeros(const QString& text, int length);
 // Every byte from code page 866 to code page 1251; bytes 1251 lacks (box
 // drawing) become "?".
 QByteArray Str866To1251(const QByteArray& text);
+// Text in code page 866, as the fiscal storage keeps strings; '?' for a
+// character the code page lacks.
+QByteArray StrToCp866(const QString& text);
 
 // The connection page's TCP port code: code 11h is port 1031h and back.
 int DecodeTCPPort(int code);

@@ -2,6 +2,7 @@
 
 #include "common/gs1/untGS1.h"
 #include "driver/DeviceFacts.h"
+#include "driver/FiscalTags.h"
 #include "driver/ResultCodes.h"
 #include "platform/Crc.h"
 #include "vregister/VRFiscal.h"
@@ -676,11 +677,18 @@ int AfterItem(VRContext& c) {
     State st = Load(c.Store);
     if (st.saved.empty())
         return 0;
-    const VRReceipt::Receipt r = VRReceipt::Load(c.Store);
+    VRReceipt::Receipt r = VRReceipt::Load(c.Store);
     if (!r.open || r.entries.empty())
         return 0;
-    const VRReceipt::Entry& e = r.entries.back();
+    VRReceipt::Entry& e = r.entries.back();
     const Check check = st.saved.front();
+    // The item carries its code into the receipt's document.
+    VRReceipt::Tag code;
+    code.number = Ledgra::FiscalTag::MarkingCode;
+    code.type = Ledgra::TagType::String;
+    code.value = QString::fromLatin1(check.code);
+    e.tags.push_back(code);
+    VRReceipt::Save(c.Store, r);
     st.saved.erase(st.saved.begin());
     st.receipt.push_back({check.code, check.itemStatus, e.measureUnit,
                           qint64(std::llround(e.quantity * 1000)),

@@ -74,6 +74,10 @@ struct Tag {
     QString Text() const; // the value as the document text shows it
 };
 
+// A tag as its document carries it: number and length (two bytes each, least
+// significant first) and the value (strings in code page 866).
+QByteArray TagTlv(const Tag& t);
+
 // One entry of the receipt.
 enum class EntryKind { Item, Storno, Discount, Charge, StornoDiscount, StornoCharge };
 struct Entry {

@@ -9,6 +9,7 @@
 
 #include "driver/FiscalTags.h"
 #include "driver/ResultCodes.h"
+#include "driver/untUtil.h"
 #include "vregister/VRFiscalPrivate.h"
 
 #include <cmath>
@@ -304,6 +305,72 @@ int SendStructure(VRContext& c, bool item) {
     return code;
 }
 
+// A whole number in `bytes` bytes, least significant first.
+QByteArray LittleEndian(quint64 v, int bytes) {
+    QByteArray b;
+    for (int i = 0; i < bytes; ++i, v >>= 8)
+        b.append(char(v & 0xFF));
+    return b;
+}
+
+// FVLN: the position of the decimal point, then the digits' value in as few
+// bytes as it takes (up to six decimals, trailing zeros dropped).
+QByteArray FvlnBytes(double value) {
+    int point = 6;
+    quint64 digits = quint64(std::llround(value * 1e6));
+    while (point > 0 && digits % 10 == 0) {
+        digits /= 10;
+        --point;
+    }
+    return QByteArray(1, char(point)) + LittleEndian(digits, BytesOf(digits));
+}
+
+// The encoded value of a tag as its document carries it.
+QByteArray ValueBytes(const Tag& t) {
+    switch (t.type) {
+    case kStructureType: {
+        QByteArray b;
+        for (const Tag& m : t.members)
+            b += TagTlv(m);
+        return b;
+    }
+    case TT::Byte:
+        return LittleEndian(t.value.toULongLong(), 1);
+    case TT::UInt16:
+        return LittleEndian(t.value.toULongLong(), 2);
+    case TT::UInt32:
+    case TT::UnixTime:
+        return LittleEndian(t.value.toULongLong(), 4);
+    case TT::VLN: {
+        const quint64 v = t.value.toString().toULongLong();
+        return LittleEndian(v, BytesOf(v));
+    }
+    case TT::FVLN:
+    case TT::FVLN2:
+        return FvlnBytes(t.value.toDouble());
+    case TT::String:
+        return StrToCp866(t.value.toString());
+    default: // bit fields and byte arrays, kept as hex
+        return QByteArray::fromHex(t.value.toString().toLatin1());
+    }
+}
+
+// GetTagAsTLV: the tag the properties describe, or the structure begun with
+// FNBeginSTLVTag when the type is a structure's, as the bytes of its TLV.
+int GetTagAsTLV(VRContext& c) {
+    Tag t;
+    if (c.InInt(P::TagType) == TT::STLV) {
+        const auto st = LoadStructure(c.Store);
+        if (!st || st->number != c.InInt(P::TagNumber))
+            return int(RC::WrongAction);
+        t = *st;
+    } else if (const int code = MakeTag(ReadTagInput(c), &t)) {
+        return code;
+    }
+    c.Out(P::TLVDataHex, QString::fromLatin1(TagTlv(t).toHex().toUpper()));
+    return 0;
+}
+
 int FNGetTagDescription(VRContext& c) {
     const Ledgra::TFiscalTagInfo* info = Ledgra::FindFiscalTag(c.InInt(P::TagNumber));
     if (!info)
@@ -350,8 +417,14 @@ int FNSendUserAttribute(VRContext& c) {
 
 } // namespace
 
+QByteArray TagTlv(const Tag& t) {
+    const QByteArray value = ValueBytes(t);
+    return LittleEndian(quint64(t.number), 2) + LittleEndian(quint64(value.size()), 2) + value;
+}
+
 void AddTagHandlers(VRHandlerTable& t) {
     namespace FT = Ledgra::FiscalTag;
+    t[MethodId::GetTagAsTLV] = GetTagAsTLV;
     t[MethodId::FNSendTag] = [](VRContext& c) { return SendTag(c, false); };
     t[MethodId::FNSendTagOperation] = [](VRContext& c) { return SendTag(c, true); };
     t[MethodId::FNBeginSTLVTag] = FNBeginSTLVTag;

@@ -130,6 +130,14 @@ private slots:
         QCOMPARE(b.drv.FNGetMarkingCodeWorkStatus(), 0);
         QCOMPARE(b.drv.MCRealizationCount(), 0);
         QCOMPARE(b.drv.MessageCount(), 1);
+        // The receipt's document carries the sold item's code.
+        const int receipt = b.drv.DocumentNumber();
+        b.drv.SetRequestDocumentType(0);
+        b.drv.SetShowTagNumber(true);
+        b.drv.SetDocumentNumber(receipt);
+        QCOMPARE(b.drv.FNGetDocumentAsString(), 0);
+        QVERIFY2(b.drv.StringForPrinting().contains(QStringLiteral("(2000)")),
+                 qPrintable(b.drv.StringForPrinting()));
 
         QCOMPARE(b.drv.FNGetKMServerExchangeStatus(), 0);
         QCOMPARE(b.drv.MessageNumber(), 1);

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void structure();
     void description_data();
     void description();
+    void tagAsTlv_data();
+    void tagAsTlv();
     void attributesOfTheDocument();
 };
 
@@ -200,6 +202,41 @@ void TestVRegisterTags::description() {
     QCOMPARE(b.drv.TagType(), type);
     QCOMPARE(b.drv.TagValueLength(), length);
     QCOMPARE(b.drv.TagDescription(), name);
+}
+
+// GetTagAsTLV encodes a tag as its document carries it (number and length
+// little-endian, strings in code page 866), or the structure begun.
+void TestVRegisterTags::tagAsTlv_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("hex");
+    QTest::newRow("byte") << QStringList{"GetTagAsTLV:TagNumber=2108;TagType=0;TagValueInt=10"}
+                          << kOk << "3C0801000A";
+    QTest::newRow("FVLN") << QStringList{"GetTagAsTLV:TagNumber=1023;TagType=11;TagValueFVLND=1.5"}
+                          << kOk << "FF030200010F";
+    QTest::newRow("string in 866")
+        << QStringList{"GetTagAsTLV:TagNumber=1008;TagType=7;TagValueStr=я@b"} << kOk
+        << "F0030300EF4062";
+    QTest::newRow("structure begun")
+        << QStringList{"FNBeginSTLVTag:TagNumber=1291",
+                       "FNAddTag:TagNumber=1293;TagType=3;TagValueVLN=1;TagValueBin=",
+                       "FNAddTag:TagNumber=1294;TagType=3;TagValueVLN=3",
+                       "GetTagAsTLV:TagNumber=1291;TagType=8"}
+        << kOk << "0B050A000D050100010E05010003";
+    QTest::newRow("no structure begun")
+        << QStringList{"GetTagAsTLV:TagNumber=1291;TagType=8"} << int(RC::WrongAction) << "";
+    QTest::newRow("no such tag") << QStringList{"GetTagAsTLV:TagNumber=1500;TagType=0"} << kBadTag
+                                 << "";
+}
+
+void TestVRegisterTags::tagAsTlv() {
+    QFETCH(QStringList, steps);
+    QFETCH(int, code);
+    QFETCH(QString, hex);
+    TReceiptBench b;
+    QCOMPARE(b.Steps(steps), code);
+    if (code == 0)
+        QCOMPARE(b.drv.TLVDataHex(), hex);
 }
 
 // The e-mails and the user attribute go to the receipt's document in the
