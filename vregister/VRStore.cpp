@@ -45,8 +45,8 @@ const char* const kMigrations[] = {
     // 4 -> 5: the archive by document type, and its documents the operator has
     // not confirmed: every receipt counts the one and confirms the other, which
     // without them reads the whole archive
-    "CREATE INDEX fn_documents_type ON fn_documents (fn, type, number);"
-    "CREATE INDEX fn_documents_unconfirmed ON fn_documents (fn, time) WHERE confirmed = 0;",
+    ("CREATE INDEX fn_documents_type ON fn_documents (fn, type, number);"
+     "CREATE INDEX fn_documents_unconfirmed ON fn_documents (fn, time) WHERE confirmed = 0;"),
 };
 static_assert(std::size(kMigrations) == VRStore::kSchemaVersion);
 
