@@ -6,7 +6,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "vregister/VirtualRegister.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace LedgraProtocol;
@@ -101,15 +103,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static VirtualRegister reg(dir.filePath(QStringLiteral("fuzz.db")));
     Fuzz::Bytes in(data, size);
     for (int calls = 0; calls < 8 && in.Left() > 0; ++calls) {
-        const QByteArray frame = Encode(MakeRequest(in));
+        const Request req = MakeRequest(in);
+        const QByteArray frame = Encode(req);
         if (!DecodeRequest(frame))
             std::abort(); // a frame the encoder makes must decode
-        const QByteArray answer = reg.HandleFrame(frame);
         QString why;
-        if (!DecodeAnswer(answer, &why)) {
+        const auto answer = DecodeAnswer(reg.HandleFrame(frame), &why);
+        if (!answer) {
             fprintf(stderr, "undecodable answer: %s\n", qPrintable(why));
             std::abort();
         }
+        // The component refuses an answer with a property its method does
+        // not return.
+        const auto& out = Ledgra::Info(req.method).out;
+        for (const auto& [id, value] : answer->outputs)
+            if (std::ranges::find(out, id) == out.end()) {
+                fprintf(stderr, "%s answers %s\n", Ledgra::Info(req.method).name,
+                        Ledgra::Info(id).name);
+                std::abort();
+            }
     }
     return 0;
 }
