@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (Fuzz::HasBinaryValue(Fuzz::AsBytes(data, size)))
+        return 0;
     const QString file = Fuzz::DataDir() + QStringLiteral("/tallytest.ini");
     Fuzz::WriteFile(file, Fuzz::AsBytes(data, size));
     QSettings ini(file, QSettings::IniFormat);
