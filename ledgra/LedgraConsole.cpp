@@ -25,59 +25,6 @@ namespace {
 
 constexpr int kOk = 0, kFailed = 1, kUsage = 2;
 
-struct SetItem {
-    const PropertyInfo* property;
-    QVariant value;
-};
-struct CallItem {
-    const MethodInfo* method;
-};
-struct GetItem {
-    const PropertyInfo* property;
-};
-using Item = std::variant<SetItem, CallItem, GetItem>;
-
-// Parses one item; an empty optional with a message on a usage error.
-std::optional<Item> ParseItem(const QString& text, QString* error) {
-    if (text.endsWith(QLatin1String("()"))) {
-        const QString name = text.chopped(2).trimmed();
-        const MethodInfo* m = Ledgra::MethodByName(name);
-        if (!m) {
-            *error = QStringLiteral("неизвестный метод: %1").arg(name);
-            return std::nullopt;
-        }
-        return CallItem{m};
-    }
-    if (text.endsWith(QLatin1Char('?'))) {
-        const QString name = text.chopped(1).trimmed();
-        const PropertyInfo* p = Ledgra::PropertyByName(name);
-        if (!p) {
-            *error = QStringLiteral("неизвестное свойство: %1").arg(name);
-            return std::nullopt;
-        }
-        return GetItem{p};
-    }
-    const qsizetype eq = text.indexOf(QLatin1Char('='));
-    if (eq > 0) {
-        const QString name = text.left(eq).trimmed();
-        const PropertyInfo* p = Ledgra::PropertyByName(name);
-        if (!p) {
-            *error = QStringLiteral("неизвестное свойство: %1").arg(name);
-            return std::nullopt;
-        }
-        const auto v = Ledgra::ParseValue(*p, text.mid(eq + 1));
-        if (!v) {
-            *error = QStringLiteral("значение \"%1\" не подходит к свойству %2 (%3)")
-                         .arg(text.mid(eq + 1), name, QLatin1String(Ledgra::TypeName(p->type)));
-            return std::nullopt;
-        }
-        return SetItem{p, *v};
-    }
-    *error =
-        QStringLiteral("непонятный элемент: %1 (ожидается Имя=Значение, Имя() или Имя?)").arg(text);
-    return std::nullopt;
-}
-
 bool ApplyConnection(ILedgra& d, const QString& spec, QString* error) {
     using enum PropertyId;
     if (spec == QLatin1String("embedded")) {
@@ -157,6 +104,56 @@ bool WriteTapeImage(ILedgra& d, TLedgraComponent& component, const QString& file
 }
 
 } // namespace
+
+std::optional<Item> ParseItem(const QString& text, QString* error) {
+    if (text.endsWith(QLatin1String("()"))) {
+        const QString name = text.chopped(2).trimmed();
+        const MethodInfo* m = Ledgra::MethodByName(name);
+        if (!m) {
+            *error = QStringLiteral("неизвестный метод: %1").arg(name);
+            return std::nullopt;
+        }
+        return CallItem{m};
+    }
+    if (text.endsWith(QLatin1Char('?'))) {
+        const QString name = text.chopped(1).trimmed();
+        const PropertyInfo* p = Ledgra::PropertyByName(name);
+        if (!p) {
+            *error = QStringLiteral("неизвестное свойство: %1").arg(name);
+            return std::nullopt;
+        }
+        return GetItem{p};
+    }
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    if (eq > 0) {
+        const QString name = text.left(eq).trimmed();
+        const PropertyInfo* p = Ledgra::PropertyByName(name);
+        if (!p) {
+            *error = QStringLiteral("неизвестное свойство: %1").arg(name);
+            return std::nullopt;
+        }
+        const auto v = Ledgra::ParseValue(*p, text.mid(eq + 1));
+        if (!v) {
+            *error = QStringLiteral("значение \"%1\" не подходит к свойству %2 (%3)")
+                         .arg(text.mid(eq + 1), name, QLatin1String(Ledgra::TypeName(p->type)));
+            return std::nullopt;
+        }
+        return SetItem{p, *v};
+    }
+    *error =
+        QStringLiteral("непонятный элемент: %1 (ожидается Имя=Значение, Имя() или Имя?)").arg(text);
+    return std::nullopt;
+}
+
+QStringList ScriptItems(const QByteArray& bytes) {
+    QStringList items;
+    for (const QString& line : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')))
+            items << t;
+    }
+    return items;
+}
 
 QString Usage() {
     return QStringLiteral(
@@ -245,11 +242,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
                 return usage(QStringLiteral("%1: файл больше %2 байт")
                                  .arg(v)
                                  .arg(Platform::kMaxScriptBytes));
-            for (const QString& line : QString::fromUtf8(*bytes).split(QLatin1Char('\n'))) {
-                const QString t = line.trimmed();
-                if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')))
-                    itemTexts << t;
-            }
+            itemTexts << ScriptItems(*bytes);
         } else if (a == QLatin1String("--fault") || a == QLatin1String("--delay")) {
             if (!value(&v) || !v.contains(QLatin1Char('=')))
                 return usage(QStringLiteral("%1 МЕТОД=ЗНАЧЕНИЕ").arg(a));

@@ -100,6 +100,28 @@ int WriteCell(ILedgra& d, int table, int row, int field, const FieldInfo& f, con
     return d.Invoke(MethodId::WriteTable);
 }
 
+std::optional<int> PositiveNumber(const QString& s) {
+    if (s.isEmpty() || s.size() > 9)
+        return std::nullopt;
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    const int v = s.toInt();
+    return v >= 1 ? std::optional<int>(v) : std::nullopt;
+}
+
+// A change the import makes.
+struct Change {
+    int line;
+    int table, row, field;
+    FieldInfo info;
+    QString value, old;
+};
+
+} // namespace
+
+namespace LedgraTableFiles {
+
 QString Quote(const QString& v) {
     const bool plain = !v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('"')) &&
                        !v.contains(QLatin1Char('\n')) && !v.contains(QLatin1Char('\r')) &&
@@ -111,15 +133,7 @@ QString Quote(const QString& v) {
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-// One record of the file and the line it starts on.
-struct Record {
-    int line = 0;
-    QStringList cells;
-};
-
-// Splits the text into records; blank lines and comments are skipped. On a
-// fault gives its description, naming the line.
-std::optional<QString> Parse(const QString& text, std::vector<Record>& out) {
+std::optional<QString> ParseRecords(const QString& text, std::vector<Record>& out) {
     int line = 1;
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -180,28 +194,6 @@ std::optional<QString> Parse(const QString& text, std::vector<Record>& out) {
     }
     return std::nullopt;
 }
-
-std::optional<int> PositiveNumber(const QString& s) {
-    if (s.isEmpty() || s.size() > 9)
-        return std::nullopt;
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    const int v = s.toInt();
-    return v >= 1 ? std::optional<int>(v) : std::nullopt;
-}
-
-// A change the import makes.
-struct Change {
-    int line;
-    int table, row, field;
-    FieldInfo info;
-    QString value, old;
-};
-
-} // namespace
-
-namespace LedgraTableFiles {
 
 void SetBeforeWriteHook(std::function<void(int)> hook) {
     Hook() = std::move(hook);
@@ -268,8 +260,8 @@ Result Import(ILedgra& d, const QString& fileName) {
     if (utf8.hasError())
         return FileFail(LedgraTr("Файл %1 не в кодировке UTF-8").arg(fileName));
 
-    std::vector<Record> records;
-    if (const auto fault = Parse(text, records))
+    std::vector<LedgraTableFiles::Record> records;
+    if (const auto fault = ParseRecords(text, records))
         return FileFail(*fault);
 
     // Every line is checked before anything is written.
@@ -278,7 +270,7 @@ Result Import(ILedgra& d, const QString& fileName) {
     QHash<QString, int> seen;
     std::vector<Change> changes;
     changes.reserve(records.size());
-    for (const Record& r : records) {
+    for (const LedgraTableFiles::Record& r : records) {
         auto bad = [&](const QString& text) { return FileFail(LineText(r.line, text)); };
         if (r.cells.size() != kColumns)
             return bad(

@@ -7,7 +7,10 @@
 // any link.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class ILedgra;
 
@@ -26,6 +29,17 @@ Result Export(ILedgra& d, const QString& fileName);
 // values back, so a failed import changes nothing. A refused file gives
 // FileError with "Строка N: ..." naming the line.
 Result Import(ILedgra& d, const QString& fileName);
+
+// One record of a file and the line it starts on.
+struct Record {
+    int line = 0;
+    QStringList cells;
+};
+// Splits a file's text into records; blank lines and comments are skipped.
+// On a fault gives its description, naming the line.
+std::optional<QString> ParseRecords(const QString& text, std::vector<Record>& out);
+// A value as the file writes it: quoted when it has to be.
+QString Quote(const QString& v);
 
 // Tests: called before the n-th write of an import (from 0), not before the
 // writes that put old values back.

@@ -19,6 +19,24 @@ using namespace LedgraProtocol;
 using Platform::ErrnoText;
 using VRServe::Wait;
 
+std::optional<QByteArray> VRPty::TakeFrame(QByteArray& buf) {
+    for (;;) {
+        qsizetype size = 0;
+        const Scan scan = ScanFrame(buf, &size);
+        if (scan == Scan::Bad) {
+            // Noise (a client at another rate): look for the next frame start.
+            const qsizetype next = buf.indexOf('L', 1);
+            buf.remove(0, next < 0 ? buf.size() : next);
+            continue;
+        }
+        if (scan == Scan::NeedMore)
+            return std::nullopt;
+        QByteArray frame = buf.first(size);
+        buf.remove(0, size);
+        return frame;
+    }
+}
+
 VRPtyServer::VRPtyServer(std::shared_ptr<VirtualRegister> reg, Options options)
     : FRegister(std::move(reg)), FOptions(std::move(options)) {}
 
@@ -100,19 +118,8 @@ void VRPtyServer::Serve() {
     char chunk[4096];
     for (;;) {
         // Answer every whole frame that has come, in order.
-        for (;;) {
-            qsizetype size = 0;
-            const Scan scan = ScanFrame(buf, &size);
-            if (scan == Scan::Bad) {
-                // Noise (a client at another rate): look for the next frame start.
-                const qsizetype next = buf.indexOf('L', 1);
-                buf.remove(0, next < 0 ? buf.size() : next);
-                continue;
-            }
-            if (scan == Scan::NeedMore)
-                break;
-            const QByteArray frame = buf.first(size);
-            buf.remove(0, size);
+        while (const auto taken = VRPty::TakeFrame(buf)) {
+            const QByteArray& frame = *taken;
             if (!RateMatches())
                 continue; // at another rate the register hears no frame at all
             const auto req = DecodeRequest(frame);

@@ -9,10 +9,18 @@
 
 #include "vregister/VRServeSupport.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class VirtualRegister;
+
+namespace VRPty {
+// Takes the first whole frame off the front of what the line brought,
+// dropping the noise before it; nothing while the frame is still incomplete.
+std::optional<QByteArray> TakeFrame(QByteArray& buf);
+} // namespace VRPty
 
 class VRPtyServer {
 public:

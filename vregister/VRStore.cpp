@@ -45,17 +45,17 @@ const char* const kMigrations[] = {
     // 4 -> 5: the archive by document type, and its documents the operator has
     // not confirmed: every receipt counts the one and confirms the other, which
     // without them reads the whole archive
-    "CREATE INDEX fn_documents_type ON fn_documents (fn, type, number);"
-    "CREATE INDEX fn_documents_unconfirmed ON fn_documents (fn, time) WHERE confirmed = 0;",
+    ("CREATE INDEX fn_documents_type ON fn_documents (fn, type, number);"
+     "CREATE INDEX fn_documents_unconfirmed ON fn_documents (fn, time) WHERE confirmed = 0;"),
     // 5 -> 6: the sale notifications of marked goods, by storage serial, and
     // whether the operator's receipt for each was confirmed
-    "CREATE TABLE km_notifications (fn TEXT NOT NULL, number INTEGER NOT NULL, "
-    "  time INTEGER NOT NULL, data BLOB NOT NULL, confirmed INTEGER NOT NULL DEFAULT 0, "
-    "  PRIMARY KEY (fn, number)) WITHOUT ROWID;",
+    ("CREATE TABLE km_notifications (fn TEXT NOT NULL, number INTEGER NOT NULL, "
+     "  time INTEGER NOT NULL, data BLOB NOT NULL, confirmed INTEGER NOT NULL DEFAULT 0, "
+     "  PRIMARY KEY (fn, number)) WITHOUT ROWID;"),
     // 6 -> 7: the printer's graphics memory: rows of dots by area and line
     // number, and the blocks of a 2D code's data
-    "CREATE TABLE gfx_memory (area INTEGER NOT NULL, number INTEGER NOT NULL, "
-    "  data BLOB NOT NULL, PRIMARY KEY (area, number)) WITHOUT ROWID;",
+    ("CREATE TABLE gfx_memory (area INTEGER NOT NULL, number INTEGER NOT NULL, "
+     "  data BLOB NOT NULL, PRIMARY KEY (area, number)) WITHOUT ROWID;"),
 };
 static_assert(std::size(kMigrations) == VRStore::kSchemaVersion);
 
