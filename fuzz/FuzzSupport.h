@@ -56,14 +56,6 @@ inline QString DataDir() {
     return dir.path();
 }
 
-// An INI file with a binary value ("@Variant(...)"): Qt's reader of those
-// trusts the lengths inside them, so a damaged one asks for gigabytes before
-// our code sees a value. The INI targets leave such files out until the
-// settings readers screen them.
-inline bool HasBinaryValue(const QByteArray& ini) {
-    return ini.contains("@Variant(");
-}
-
 // Replaces a file's content. Its time moves on by a second each write, so a
 // reader that caches files by size and time (QSettings) reads every one.
 inline void WriteFile(const QString& path, const QByteArray& data) {

@@ -24,12 +24,10 @@ void Touch(const std::vector<Tag>& tags) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QJsonDocument doc = QJsonDocument::fromJson(Fuzz::AsBytes(data, size));
     const Receipt r = Receipt::FromJson(doc.object());
-    // The reader keeps amounts past the register's money type, which no
-    // receipt the register saves holds, and its sums then overflow: such
-    // states are left out here until the reader refuses them.
+    // The reader never gives an amount past the register's money type.
     for (const Entry& e : r.entries)
         if (TooLarge(e.price) || TooLarge(e.sum) || (e.tax && TooLarge(*e.tax)))
-            return 0;
+            std::abort();
     (void)r.Total();
     (void)r.ItemCount();
     for (const Entry& e : r.entries) {

@@ -25,8 +25,6 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (Fuzz::HasBinaryValue(Fuzz::AsBytes(data, size)))
-        return 0;
     Fuzz::DataDir();
     Fuzz::WriteFile(LedgraSettings::File(), Fuzz::AsBytes(data, size));
     TBag bag;

@@ -6,8 +6,6 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (Fuzz::HasBinaryValue(Fuzz::AsBytes(data, size)))
-        return 0;
     Fuzz::DataDir();
     Fuzz::WriteFile(Platform::PortMapFile(), Fuzz::AsBytes(data, size));
     int last = 0;

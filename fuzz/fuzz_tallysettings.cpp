@@ -1,6 +1,7 @@
 // The test bench's settings file may be edited or damaged: loading any file
 // into a form of every kind of control the pages save leaves the form usable.
 #include "fuzz/FuzzSupport.h"
+#include "platform/FileLimits.h"
 #include "shell/untSettings.h"
 
 #include <QApplication>
@@ -60,10 +61,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (Fuzz::HasBinaryValue(Fuzz::AsBytes(data, size)))
-        return 0;
     const QString file = Fuzz::DataDir() + QStringLiteral("/tallytest.ini");
     Fuzz::WriteFile(file, Fuzz::AsBytes(data, size));
+    // The program screens its settings file as OpenSettings does.
+    Platform::DropSerializedValues(file);
     QSettings ini(file, QSettings::IniFormat);
     LoadControlParams(QStringLiteral("TfmFuzz"), Form(), ini);
     return 0;

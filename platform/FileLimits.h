@@ -4,8 +4,10 @@
 // message instead of exhausting memory or reading for ever.
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QSaveFile>
 #include <optional>
 
 namespace Platform {
@@ -24,10 +26,44 @@ inline std::optional<QByteArray> ReadAtMost(QIODevice& d, qint64 limit) {
 }
 
 // A settings file to read: missing (the defaults), or a plain file within
-// the limit. A device or a huge file is left alone.
+// the limit that holds no serialized value ("@Variant(": the programs write
+// none, and a damaged one makes the reader allocate whatever length it
+// claims). A device, a huge or a forged file is left alone.
 inline bool SettingsFileUsable(const QString& path) {
     const QFileInfo fi(path);
-    return !fi.exists() || (fi.isFile() && fi.size() <= kMaxSettingsBytes);
+    if (!fi.exists())
+        return true;
+    if (!fi.isFile() || fi.size() > kMaxSettingsBytes)
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return true; // unreadable: the reader reports it
+    const auto bytes = ReadAtMost(f, kMaxSettingsBytes);
+    return bytes && !bytes->contains("@Variant(");
+}
+
+// Takes the lines holding a serialized value out of a settings file the
+// programs read through QSettings (they write none; a damaged one makes the
+// reader allocate whatever length it claims); the other values stay. True
+// when the file had such lines.
+inline bool DropSerializedValues(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const auto bytes = ReadAtMost(f, kMaxSettingsBytes);
+    f.close();
+    if (!bytes || !bytes->contains("@Variant("))
+        return false;
+    QByteArray kept;
+    for (const QByteArray& line : bytes->split('\n'))
+        if (!line.contains("@Variant("))
+            kept += line + '\n';
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(kept);
+        out.commit();
+    }
+    return true;
 }
 
 } // namespace Platform

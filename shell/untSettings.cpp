@@ -2,12 +2,15 @@
 
 #include "common/RunHandler.h"
 #include "common/untBaseForm.h"
+#include "platform/FileLimits.h"
 
 #include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,9 +18,23 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTextEdit>
 
 std::unique_ptr<QSettings> OpenSettings() {
+    // A settings file no version of the program wrote (huge, a device, a
+    // forged value) is set aside before the reader sees it.
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/Vexa/tallytest.ini");
+    const QFileInfo fi(file);
+    if (fi.exists() && (!fi.isFile() || fi.size() > Platform::kMaxSettingsBytes)) {
+        QFile::remove(file + QStringLiteral(".bad"));
+        QFile::rename(file, file + QStringLiteral(".bad"));
+        qWarning("settings: %s is damaged, kept as .bad and written anew", qUtf8Printable(file));
+    } else if (Platform::DropSerializedValues(file)) {
+        qWarning("settings: %s held values no version of the program wrote; they were dropped",
+                 qUtf8Printable(file));
+    }
     auto s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                          QStringLiteral("Vexa"), QStringLiteral("tallytest"));
     s->beginGroup(QStringLiteral("Tests/Tallyport/A4/Param"));

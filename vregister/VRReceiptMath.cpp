@@ -121,17 +121,24 @@ qint64 Integer(const QJsonValue& v) {
     return v.toVariant().toLongLong();
 }
 
+// An amount of a stored entry; one no receipt of the register can hold (a
+// damaged state) reads as zero, so the receipt's sums stay in range.
+Currency StoredAmount(const QJsonValue& v) {
+    const Currency c = Currency::FromRaw(Integer(v));
+    return TooLarge(c) ? Currency() : c;
+}
+
 Entry EntryFromJson(const QJsonObject& o) {
     auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
     Entry e;
     e.kind = EntryKind(Integer(v("k")));
     e.name = v("name").toString();
-    e.price = Currency::FromRaw(Integer(v("price")));
+    e.price = StoredAmount(v("price"));
     e.quantity = v("qty").toVariant().toDouble();
-    e.sum = Currency::FromRaw(Integer(v("sum")));
+    e.sum = StoredAmount(v("sum"));
     e.rate = int(Integer(v("rate")));
     if (o.contains(QLatin1String("tax")))
-        e.tax = Currency::FromRaw(Integer(v("tax")));
+        e.tax = StoredAmount(v("tax"));
     e.department = int(Integer(v("dept")));
     e.paymentTypeSign = int(Integer(v("pts")));
     e.paymentItemSign = int(Integer(v("pis")));

@@ -222,6 +222,14 @@ void TestLedgra::settingsOnlyChangeThroughDialogOrSaveParams() {
     QVERIFY(QDir().rmdir(LedgraSettings::File()));
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), LedgraSettings::File()));
     QCOMPARE(NewDriver().Password(), 30);
+    // Nor is one with a serialized value claiming gigabytes: none of ours has one.
+    QVERIFY(QFile::remove(LedgraSettings::File()));
+    QFile forged(LedgraSettings::File());
+    QVERIFY(forged.open(QIODevice::WriteOnly));
+    forged.write(
+        "[Connection]\nPassword=12\nIPAddress=@Variant(\\0\\0\\0\\n\\x7f\\xff\\xff\\xf0)\n");
+    forged.close();
+    QCOMPARE(NewDriver().Password(), 30);
 }
 
 void TestLedgra::storeErrorsKeepTheirReason() {

@@ -558,6 +558,13 @@ void TestShell::brokenSettingsFile_data() {
         << "kept";
     QTest::newRow("truncated") << QByteArray("[Tests]\nTallyport\\A4\\Param\\Page") << "";
     QTest::newRow("binary") << QByteArray("\x00\xff\xfe[\n=\x01\x02", 9) << "";
+    // A serialized value whose length claims gigabytes: dropped before the
+    // reader sees it, the other values kept.
+    QTest::newRow("forged serialized value")
+        << QByteArray("[Tests]\nTallyport\\A4\\Param\\fmMain.Splitter.pnlSite.fmTabbedPage1."
+                      "PageControl.RecPage2.edtText=kept\nTallyport\\A4\\Param\\When="
+                      "@Variant(\\0\\0\\0\\@10\\0%\\x8b\\x11\\x2\\xf0\\x8c\\x80\\x2)\n")
+        << "kept";
 }
 
 void TestShell::brokenSettingsFile() {

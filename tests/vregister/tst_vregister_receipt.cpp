@@ -13,6 +13,7 @@
 #include "vregister/VRTotals.h"
 #include "vregister/VirtualRegister.h"
 
+#include <QJsonDocument>
 #include <QtTest>
 
 using namespace VRReceipt;
@@ -479,6 +480,17 @@ void TestVRegisterReceipt::registerOverflowRefuses() {
     QCOMPARE(b.Snapshot(), before);
     QCOMPARE(b.Call("CashOutcome", {"Summ1=100"}), int(RC::NotEnoughCash));
     QCOMPARE(b.Snapshot(), before);
+
+    // A damaged stored receipt with amounts no receipt can hold reads them as
+    // zero: its sums never overflow.
+    const auto damaged = VRReceipt::Receipt::FromJson(
+        QJsonDocument::fromJson(R"({"open":true,"entries":[{"k":0,"price":9000000000000000000,)"
+                                R"("sum":9000000000000000000,"tax":-5},{"k":0,"sum":100}]})")
+            .object());
+    QCOMPARE(damaged.entries.size(), size_t(2));
+    QCOMPARE(damaged.entries[0].sum.raw, 0);
+    QCOMPARE(damaged.entries[0].tax->raw, 0);
+    QCOMPARE(damaged.Total().raw, 100);
 }
 
 void TestVRegisterReceipt::legacyReceipt() {
