@@ -292,9 +292,11 @@ std::vector<DocRow> Docs(VRStore& s, const char* where, const std::vector<QVaria
     return out;
 }
 
+// A stored document's data as the method's outputs: those the method returns
+// (a document keeps more than any one request gives back).
 void OutProps(VRContext& c, const QVariantMap& props) {
     for (auto it = props.begin(); it != props.end(); ++it)
-        if (const auto* p = Ledgra::PropertyByName(it.key()))
+        if (const auto* p = Ledgra::PropertyByName(it.key()); p && c.Returns(p->id))
             c.Out(p->id, it.value());
 }
 

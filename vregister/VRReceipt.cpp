@@ -618,8 +618,10 @@ int Complete(VRContext& c, Receipt& r, const CloseResult& res, int taxType, cons
     SaveStructure(s, std::nullopt);
     s.Set(Key::kReceiptNumber, receiptNumber);
     s.Set(Key::kFnPending, 0);
-    c.Out(P::Change, QVariant::fromValue(res.change));
-    c.Out(P::ReceiptNumber, receiptNumber);
+    if (c.Returns(P::Change))
+        c.Out(P::Change, QVariant::fromValue(res.change));
+    if (c.Returns(P::ReceiptNumber))
+        c.Out(P::ReceiptNumber, receiptNumber);
     c.Out(P::DocumentNumber, doc.number);
     c.Out(P::FiscalSign, doc.fiscalSign);
     if (kpk)

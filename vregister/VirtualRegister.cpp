@@ -109,12 +109,15 @@ QVariant VRContext::In(PropertyId id) const {
     return Ledgra::DefaultValue(Ledgra::Info(id).type);
 }
 
+bool VRContext::Returns(PropertyId id) const {
+    const auto& out = Ledgra::Info(Req.method).out;
+    return std::ranges::find(out, id) != out.end();
+}
+
 void VRContext::Out(PropertyId id, const QVariant& value) {
     // The component refuses an answer that carries a property the method
     // does not return, so a handler may only give its method's outputs.
-    Q_ASSERT_X(std::ranges::find(Ledgra::Info(Req.method).out, id) !=
-                   Ledgra::Info(Req.method).out.end(),
-               "VRContext::Out", Ledgra::Info(id).name);
+    Q_ASSERT_X(Returns(id), "VRContext::Out", Ledgra::Info(id).name);
     const auto v = Ledgra::Coerce(Ledgra::Info(id).type, value);
     Ans.outputs.emplace_back(id, v ? *v : Ledgra::DefaultValue(Ledgra::Info(id).type));
 }

@@ -29,6 +29,9 @@ public:
     LedgraProtocol::Answer& Ans;
 
     bool Has(PropertyId id) const;
+    // Whether the method returns the property: a handler shared by several
+    // methods gives each only its own outputs.
+    bool Returns(PropertyId id) const;
     QVariant In(PropertyId id) const; // the property's default when not sent
     int InInt(PropertyId id) const { return In(id).toInt(); }
     QString InStr(PropertyId id) const { return In(id).toString(); }
