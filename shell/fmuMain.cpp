@@ -461,7 +461,10 @@ void TfmMain::LoadParams() {
     int w = width(), h = height(), top = y(), left = x();
     const bool gotWidth = read("MPWidth", w);
     const bool gotHeight = read("MPHeigth", h);
-    const bool placed = read("MPTop", top) & read("MPLeft", left);
+    // Both are read, so a position half saved still takes its known half.
+    const bool gotTop = read("MPTop", top);
+    const bool gotLeft = read("MPLeft", left);
+    const bool placed = gotTop && gotLeft;
     read("ListWidth", FListWidth);
     FListWidth = std::max(FListWidth, ListWidth());
     ui->ListBox->setMinimumWidth(ListWidth());
