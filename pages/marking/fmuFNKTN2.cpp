@@ -11,6 +11,7 @@
 #include "pages/report/untStatusReport.h"
 #include "platform/Crc.h"
 #include "platform/Translation.h"
+#include "shell/untCodeLists.h"
 #include "ui_fmuFNKTN2.h"
 
 using namespace MarkingTexts;
@@ -25,36 +26,6 @@ constexpr const char* kItemStatuses[] = {
 };
 
 // Measure units (tag 2108), as the FN receipt page lists them.
-struct TCodeItem {
-    int code;
-    const char* text;
-};
-constexpr TCodeItem kMeasureUnits[] = {
-    {0, TrNoop("0. шт. или ед.")},
-    {10, TrNoop("10. Грамм")},
-    {11, TrNoop("11. Килограмм")},
-    {12, TrNoop("12. Тонна")},
-    {20, TrNoop("20. Сантиметр")},
-    {21, TrNoop("21. Дециметр")},
-    {22, TrNoop("22. Метр")},
-    {30, TrNoop("30. Квадратный сантиметр")},
-    {31, TrNoop("31. Квадратный дециметр")},
-    {32, TrNoop("32. Квадратный метр")},
-    {40, TrNoop("40. Миллилитр")},
-    {41, TrNoop("41. Литр")},
-    {42, TrNoop("42. Кубический метр")},
-    {50, TrNoop("50. Киловатт час")},
-    {51, TrNoop("51. Гигакалория")},
-    {70, TrNoop("70. Сутки")},
-    {71, TrNoop("71. Час")},
-    {72, TrNoop("72. Минута")},
-    {73, TrNoop("73. Секунда")},
-    {80, TrNoop("80. Килобайт")},
-    {81, TrNoop("81. Мегабайт")},
-    {82, TrNoop("82. Гигабайт")},
-    {83, TrNoop("83. Терабайт")},
-    {255, TrNoop("255. Иное")},
-};
 
 namespace Tag = Ledgra::MarkingTag;
 
@@ -74,8 +45,7 @@ TfmFNKTN2::TfmFNKTN2(QWidget* parent) : TPage(parent), ui(std::make_unique<Ui::T
     StatusReport::SetReportFont(ui->Memo);
     for (const char* text : kItemStatuses)
         ui->cbItemStatus->addItem(Tr(text));
-    for (const TCodeItem& unit : kMeasureUnits)
-        ui->cbMeasureUnit->addItem(Tr(unit.text), unit.code);
+    FillCodeList(ui->cbMeasureUnit, kMeasureUnits);
     ui->cbItemStatus->setCurrentIndex(0);
     ui->cbMeasureUnit->setCurrentIndex(0);
     connect(ui->cbItemStatus, &QComboBox::currentIndexChanged, this, [this] { UpdateEnabled(); });

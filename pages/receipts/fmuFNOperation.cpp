@@ -8,6 +8,7 @@
 #include "pages/receipts/fmuFNAgent.h"
 #include "platform/LedgraErrors.h"
 #include "platform/Translation.h"
+#include "shell/untCodeLists.h"
 #include "ui_fmuFNOperation.h"
 
 #include <QComboBox>
@@ -15,12 +16,6 @@
 #include <iterator>
 
 namespace {
-
-// A list item whose code the driver receives.
-struct TCodeItem {
-    int code;
-    const char* text;
-};
 
 // Payment subjects (tag 1212).
 constexpr TCodeItem kPaymentItems[] = {
@@ -72,34 +67,6 @@ constexpr TCodeItem kProductStatuses[] = {
     {255, TrNoop("255. Статус товара не изменился")},
 };
 
-// Measure units (tag 2108).
-constexpr TCodeItem kMeasureUnits[] = {
-    {0, TrNoop("0. шт. или ед.")},
-    {10, TrNoop("10. Грамм")},
-    {11, TrNoop("11. Килограмм")},
-    {12, TrNoop("12. Тонна")},
-    {20, TrNoop("20. Сантиметр")},
-    {21, TrNoop("21. Дециметр")},
-    {22, TrNoop("22. Метр")},
-    {30, TrNoop("30. Квадратный сантиметр")},
-    {31, TrNoop("31. Квадратный дециметр")},
-    {32, TrNoop("32. Квадратный метр")},
-    {40, TrNoop("40. Миллилитр")},
-    {41, TrNoop("41. Литр")},
-    {42, TrNoop("42. Кубический метр")},
-    {50, TrNoop("50. Киловатт час")},
-    {51, TrNoop("51. Гигакалория")},
-    {70, TrNoop("70. Сутки")},
-    {71, TrNoop("71. Час")},
-    {72, TrNoop("72. Минута")},
-    {73, TrNoop("73. Секунда")},
-    {80, TrNoop("80. Килобайт")},
-    {81, TrNoop("81. Мегабайт")},
-    {82, TrNoop("82. Гигабайт")},
-    {83, TrNoop("83. Терабайт")},
-    {255, TrNoop("255. Иное")},
-};
-
 // Tax systems: bits of the tax-system mask.
 constexpr TCodeItem kTaxSystems[] = {
     {1, TrNoop("ОСН")},   {2, TrNoop("УСНД")}, {4, TrNoop("УСНДМР")},
@@ -111,11 +78,6 @@ constexpr TCodeItem kTaxSystems[] = {
 constexpr int kDriverCheckTypes[] = {0, 2, 1, 3};
 
 constexpr int kDepartmentCount = 17; // "0 отдел" ... "16 отдел"
-
-template <std::size_t N> void Fill(QComboBox* list, const TCodeItem (&items)[N]) {
-    for (const TCodeItem& item : items)
-        list->addItem(Tr(item.text), item.code);
-}
 
 int CodeOf(const QComboBox* list) {
     return list->currentData().toInt();
@@ -172,10 +134,10 @@ TfmFNOperation::TfmFNOperation(QWidget* parent)
 TfmFNOperation::~TfmFNOperation() = default;
 
 void TfmFNOperation::FillLists() {
-    Fill(ui->cbPaymentItemSign, kPaymentItems);
-    Fill(ui->cbProductAssignedStatus, kProductStatuses);
-    Fill(ui->cbMeasureUnit, kMeasureUnits);
-    Fill(ui->cbTaxType, kTaxSystems);
+    FillCodeList(ui->cbPaymentItemSign, kPaymentItems);
+    FillCodeList(ui->cbProductAssignedStatus, kProductStatuses);
+    FillCodeList(ui->cbMeasureUnit, kMeasureUnits);
+    FillCodeList(ui->cbTaxType, kTaxSystems);
     for (int i = 0; i < kDepartmentCount; ++i)
         ui->cbDepartment->addItem(Tr("%1 отдел").arg(i));
 }
