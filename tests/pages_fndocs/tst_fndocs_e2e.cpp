@@ -78,6 +78,16 @@ class TestFNDocsE2E : public QObject {
     TFakeDriver<FakeLedgra> F{"{TEST-FAKE-FNDOCS-E2E}"};
     int FReceipt = 0, FCorrection = 0;
 
+    // The document's TLV records as the page reads them.
+    std::vector<TTlv> DocumentTlv(int number) {
+        TfmFNData data;
+        Find<QLineEdit>(data, "edtDocNumber")->setText(QString::number(number));
+        Click(data, "btnFNRequestFiscalDocumentTLV");
+        Click(data, "btnFNReadFiscalDocumentTLV");
+        return Records(
+            QByteArray::fromHex(Find<QPlainTextEdit>(data, "Memo")->toPlainText().toLatin1()));
+    }
+
     void Ok(int code) {
         if (code != 0)
             QFAIL(qPrintable(
@@ -189,6 +199,41 @@ private slots:
         Find<QLineEdit>(data, "edtDocNumber")->setText(QStringLiteral("999"));
         Click(data, "btnFNRequestFiscalDocumentTLV");
         QCOMPARE(d.ResultCode(), 8);
+    }
+
+    // Hexadecimal TLV typed on the page reaches the receipt and its item; a
+    // damaged record or an unknown tag is refused and leaves it as it was.
+    void tlvSentToTheReceipt() {
+        Prepare();
+        TDriver& d = Driver();
+        d.SetCheckType(1);
+        d.SetPrice(*Currency::Parse(QStringLiteral("100")));
+        d.SetQuantity(1);
+        d.SetTax1(1);
+        d.SetDepartment(1);
+        d.SetStringForPrinting(QStringLiteral("Хлеб"));
+        Ok(d.FNOperation());
+        TfmFNData data;
+        auto* memo = Find<QPlainTextEdit>(data, "Memo");
+        const auto send = [&](const char* hex, const char* button) {
+            memo->setPlainText(QLatin1String(hex));
+            Click(data, button);
+            return d.ResultCode();
+        };
+        QCOMPARE(send("A7 04 03 00 41 42 43", "btnFNSendTLVOperation"), 0);
+        QCOMPARE(send("F0 03 06 00 61 40 62 2E 72 75", "btnFNSendTLV"), 0);
+        QVERIFY(send("F0 03 09 00 61 40", "btnFNSendTLV") != 0);
+        QVERIFY(send("0F 27 01 00 01", "btnFNSendTLV") != 0);
+        d.SetSumm1(*Currency::Parse(QStringLiteral("100")));
+        d.SetTaxType(1);
+        Ok(d.FNCloseCheckEx());
+        const auto records = DocumentTlv(d.DocumentNumber());
+        int emails = 0;
+        for (const auto& r : records)
+            emails += r.tag == 1008;
+        QCOMPARE(emails, 1);
+        QCOMPARE(ValueOf(records, 1008), QByteArray("a@b.ru"));
+        QCOMPARE(ValueOf(Records(ValueOf(records, 1059)), 1191), QByteArray("ABC"));
     }
 
     void exchangeFollowsTheLink() {
