@@ -11,7 +11,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 
@@ -100,7 +100,7 @@ TPageRun PageList() {
     run.elapsed = t.elapsed();
     // The end's own work (the list built, the first document shown) counts.
     run.longestGap = std::max(run.longestGap, gap.elapsed());
-    run.rows = page.findChild<QTreeWidget*>(QStringLiteral("lvDocuments"))->topLevelItemCount();
+    run.rows = page.findChild<QTreeView*>(QStringLiteral("lvDocuments"))->model()->rowCount();
     return run;
 }
 

@@ -14,6 +14,7 @@
 #include "shell/untFileFolders.h"
 #include "ui_fmuFNData.h"
 
+#include <QAbstractTableModel>
 #include <QFileDialog>
 #include <QLocale>
 #include <QScopeGuard>
@@ -54,6 +55,63 @@ QString Num(qint64 value) {
 
 } // namespace
 
+// The document list over the page's records: texts made for the rows shown
+// only, so a list of thousands is built at once. Its row count changes only
+// at a reset, while no worker writes the records.
+class TDocumentsModel : public QAbstractTableModel {
+public:
+    TDocumentsModel(const std::vector<TDocumentRec>& records, QObject* parent)
+        : QAbstractTableModel(parent), FRecords(records) {}
+
+    // Shows the records as they are now (none while a reading runs).
+    void Reset(bool empty) {
+        beginResetModel();
+        FCount = empty ? 0 : int(FRecords.size());
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : FCount;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(std::size(kColumns));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+            section >= int(std::size(kColumns)))
+            return {};
+        return Tr(kColumns[section]);
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= FCount)
+            return {};
+        const TDocumentRec& r = FRecords[size_t(index.row())];
+        if (role == Qt::UserRole)
+            return r.DocNumber;
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (index.column()) {
+        case 0:
+            return Num(r.DocNumber);
+        case 1:
+            return r.DocDate.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        case 2:
+            return TfmFNData::FNDocumentTypeToStr(r.DocType, r.CheckType, r.SessionNumber);
+        case 3:
+            return HasSum(r.DocType) ? QLocale().toString(r.DocSum.ToDouble(), 'f', 2)
+                                     : QStringLiteral("-");
+        default:
+            return r.DocFS;
+        }
+    }
+
+private:
+    static constexpr const char* kColumns[] = {TrNoop("№"), TrNoop("Дата"), TrNoop("Тип"),
+                                               TrNoop("Сумма"), TrNoop("ФП")};
+    const std::vector<TDocumentRec>& FRecords;
+    int FCount = 0;
+};
+
 TfmFNData::TfmFNData(QWidget* parent) : TPage(parent), ui(std::make_unique<Ui::TfmFNData>()) {
     ui->setupUi(this);
     StatusReport::SetReportFont(ui->Memo);
@@ -75,10 +133,14 @@ TfmFNData::TfmFNData(QWidget* parent) : TPage(parent), ui(std::make_unique<Ui::T
 
     // Progress comes on the worker's thread; the label is changed on the
     // window thread (a queued call dies with the page).
+    FModel = new TDocumentsModel(FDocuments, this);
+    ui->lvDocuments->setModel(FModel);
     FSubscription =
         TEventBus::Instance().Subscribe(kReadEventChannel, [this](const QString& number) {
-            QMetaObject::invokeMethod(
-                this, [this, number] { ProgressChanged(number); }, Qt::QueuedConnection);
+            FProgressNumber = number.toInt();
+            if (!FProgressQueued.exchange(true))
+                QMetaObject::invokeMethod(
+                    this, [this] { ProgressChanged(); }, Qt::QueuedConnection);
         });
 
     // The list button also interrupts: it stays out of the page protocol,
@@ -96,10 +158,11 @@ TfmFNData::TfmFNData(QWidget* parent) : TPage(parent), ui(std::make_unique<Ui::T
     ConnectButton(ui->btnPrintLastDocument, [this] { btnPrintLastDocumentClick(); });
     connect(ui->btnSaveToFile, &QPushButton::clicked, this,
             [this] { RunHandler(this, [this] { btnSaveToFileClick(); }); });
-    connect(ui->lvDocuments, &QTreeWidget::currentItemChanged, this, [this] {
-        if (!FInReadingState && ui->lvDocuments->currentItem())
-            RunProtected([this] { DocumentSelected(); });
-    });
+    connect(ui->lvDocuments->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!FInReadingState && current.isValid())
+                    RunProtected([this] { DocumentSelected(); });
+            });
 }
 
 TfmFNData::~TfmFNData() {
@@ -149,9 +212,10 @@ int TfmFNData::DocNumber() const {
     return StrToIntChecked(ui->edtDocNumber->text());
 }
 
-void TfmFNData::ProgressChanged(const QString& number) {
+void TfmFNData::ProgressChanged() {
+    FProgressQueued = false;
     if (FInReadingState)
-        ui->lblDocuments->setText(Tr("Чтение ") + number + QStringLiteral("/") +
+        ui->lblDocuments->setText(Tr("Чтение ") + Num(FProgressNumber) + QStringLiteral("/") +
                                   Num(FLastDocumentNumber));
 }
 
@@ -178,7 +242,7 @@ void TfmFNData::btnRefreshClick() {
     FFirstDocumentNumber = first;
     FLastDocumentNumber = last;
 
-    ui->lvDocuments->clear();
+    FModel->Reset(true);
     FDocuments.clear();
     FInReadingState = true;
     FStopFlag = false;
@@ -205,29 +269,16 @@ void TfmFNData::ReadingDone() {
     EnableButtons(true);
     if (FThread && !FThread->Error().isEmpty())
         ShowError(this, FThread->Error());
-    if (ui->lvDocuments->topLevelItemCount() > 0)
-        ui->lvDocuments->setCurrentItem(ui->lvDocuments->topLevelItem(0));
+    if (FModel->rowCount() > 0)
+        ui->lvDocuments->setCurrentIndex(FModel->index(0, 0));
 }
 
 void TfmFNData::FillList() {
-    ui->lvDocuments->clear();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(qsizetype(FDocuments.size()));
-    const QLocale locale;
-    for (const TDocumentRec& r : FDocuments) {
-        auto* item = new QTreeWidgetItem(
-            {Num(r.DocNumber), r.DocDate.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
-             FNDocumentTypeToStr(r.DocType, r.CheckType, r.SessionNumber),
-             HasSum(r.DocType) ? locale.toString(r.DocSum.ToDouble(), 'f', 2) : QStringLiteral("-"),
-             r.DocFS});
-        item->setData(0, Qt::UserRole, r.DocNumber);
-        items << item;
-    }
-    ui->lvDocuments->addTopLevelItems(items);
+    FModel->Reset(false);
 }
 
 void TfmFNData::DocumentSelected() {
-    ui->edtDocNumber->setText(Num(ui->lvDocuments->currentItem()->data(0, Qt::UserRole).toInt()));
+    ui->edtDocNumber->setText(Num(ui->lvDocuments->currentIndex().data(Qt::UserRole).toInt()));
     ShowDocumentText();
 }
 

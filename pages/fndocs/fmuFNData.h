@@ -31,6 +31,8 @@ struct TDocumentRec {
     bool HasOFDTicket = false;
 };
 
+class TDocumentsModel;
+
 class TfmFNData : public TPage {
     Q_OBJECT
 public:
@@ -62,7 +64,7 @@ private:
     void ShowDocumentText();
     void ReadingDone();
     void FillList();
-    void ProgressChanged(const QString& number);
+    void ProgressChanged();
 
     void btnRefreshClick();
     void btnFNSendTLVClick(bool operation);
@@ -78,6 +80,11 @@ private:
     std::vector<TDocumentRec> FDocuments;
     std::unique_ptr<TNotifyThread> FThread;
     std::unique_ptr<TEventBus::TSubscription> FSubscription;
+    TDocumentsModel* FModel = nullptr;
+    // A progress report waits for the window thread: later ones only
+    // update the number it shows.
+    std::atomic<bool> FProgressQueued{false};
+    std::atomic<int> FProgressNumber{0};
     bool FInReadingState = false;
     std::atomic<bool> FStopFlag{false};
     int FFirstDocumentNumber = 0;

@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QSemaphore>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <thread>
 
 namespace {
@@ -51,11 +51,16 @@ Outputs Found(int number, const TDoc& d) {
             {P::OFDTicketReceived, true}};
 }
 
-QStringList Row(QTreeWidget* list, int row) {
+QStringList Row(QTreeView* list, int row) {
     QStringList cells;
-    for (int c = 0; c < list->columnCount(); ++c)
-        cells << list->topLevelItem(row)->text(c);
+    const QAbstractItemModel* m = list->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        cells << m->index(row, c).data().toString();
     return cells;
+}
+
+int RowCount(QTreeView* list) {
+    return list->model()->rowCount();
 }
 
 } // namespace
@@ -77,7 +82,7 @@ class TestFNData : public QObject {
             return true;
         };
     }
-    static QTreeWidget* List(TfmFNData& page) { return Find<QTreeWidget>(page, "lvDocuments"); }
+    static QTreeView* List(TfmFNData& page) { return Find<QTreeView>(page, "lvDocuments"); }
     static QString Label(TfmFNData& page) { return Find<QLabel>(page, "lblDocuments")->text(); }
     static QString ButtonText(TfmFNData& page) {
         return Find<QPushButton>(page, "btnRefresh")->text();
@@ -124,8 +129,8 @@ private slots:
         QTRY_VERIFY(!page.InReadingState());
         QCOMPARE(ButtonText(page), QStringLiteral("Обновить список"));
         QCOMPARE(Label(page), QStringLiteral("Документы ФН:"));
-        QTreeWidget* list = List(page);
-        QCOMPARE(list->topLevelItemCount(), 3);
+        QTreeView* list = List(page);
+        QCOMPARE(RowCount(list), 3);
         QCOMPARE(Row(list, 0),
                  (QStringList{"1", "06.05.2024 10:11:12", "откр. смены №12", "-", "1000000001"}));
         QCOMPARE(Row(list, 1), (QStringList{"2", "06.05.2024 10:11:12", "чек возвр. расхода",
@@ -151,7 +156,7 @@ private slots:
         F.Fake->Answer(MethodId::FNFindDocument, 0x08);
         Click(page, "btnRefresh");
         QTRY_VERIFY(!page.InReadingState());
-        QCOMPARE(List(page)->topLevelItemCount(), 2);
+        QCOMPARE(RowCount(List(page)), 2);
         QCOMPARE(F.Fake->CallCount(MethodId::FNFindDocument), 3);
     }
 
@@ -167,7 +172,7 @@ private slots:
         Click(page, "btnRefresh");
         QVERIFY(!page.InReadingState());
         QCOMPARE(F.Fake->Calls(), QStringList{"FNGetStatus"});
-        QCOMPARE(List(page)->topLevelItemCount(), 1);
+        QCOMPARE(RowCount(List(page)), 1);
         QVERIFY(Find<QPushButton>(page, "btnFNSendTLV")->isEnabled());
     }
 
@@ -188,7 +193,7 @@ private slots:
         QVERIFY(page.InReadingState());
         F.Fake->Gate.release(10);
         QTRY_VERIFY(!page.InReadingState());
-        QCOMPARE(List(page)->topLevelItemCount(), 3);
+        QCOMPARE(RowCount(List(page)), 3);
         QCOMPARE(F.Fake->CallCount(MethodId::FNFindDocument), 3);
         QVERIFY(Find<QPushButton>(page, "btnFNSendTLV")->isEnabled());
     }

@@ -18,7 +18,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -167,14 +167,17 @@ private slots:
         };
         Click(data, "btnRefresh");
         QTRY_VERIFY(!data.InReadingState());
-        auto* list = Find<QTreeWidget>(data, "lvDocuments");
-        QCOMPARE(list->topLevelItemCount(), last);
-        QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("регистрация ФН"));
-        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("откр. смены №1"));
-        QCOMPARE(list->topLevelItem(FReceipt - 1)->text(2), QStringLiteral("чек прихода"));
-        QCOMPARE(list->topLevelItem(FReceipt - 1)->text(3), QStringLiteral("100.00"));
-        QCOMPARE(list->topLevelItem(FCorrection - 1)->text(2), QStringLiteral("чек корр. прихода"));
-        QVERIFY(!list->topLevelItem(FReceipt - 1)->text(4).isEmpty());
+        const QAbstractItemModel* list = Find<QTreeView>(data, "lvDocuments")->model();
+        const auto text = [&](int row, int column) {
+            return list->index(row, column).data().toString();
+        };
+        QCOMPARE(list->rowCount(), last);
+        QCOMPARE(text(0, 2), QStringLiteral("регистрация ФН"));
+        QCOMPARE(text(1, 2), QStringLiteral("откр. смены №1"));
+        QCOMPARE(text(FReceipt - 1, 2), QStringLiteral("чек прихода"));
+        QCOMPARE(text(FReceipt - 1, 3), QStringLiteral("100.00"));
+        QCOMPARE(text(FCorrection - 1, 2), QStringLiteral("чек корр. прихода"));
+        QVERIFY(!text(FReceipt - 1, 4).isEmpty());
 
         Find<QLineEdit>(data, "edtDocNumber")->setText(QString::number(FReceipt));
         Click(data, "btnFNGetDocumentAsString");
