@@ -9,6 +9,7 @@
 #include "pages/fndocs/fmuFNData.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -95,8 +96,16 @@ TPageRun PageList() {
     t.start();
     gap.start();
     page.findChild<QPushButton*>(QStringLiteral("btnRefresh"))->click();
-    while (page.InReadingState())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    // The window thread waits in its event loop, as in the program (a
+    // processEvents loop would spin and take the worker's processor time).
+    QEventLoop loop;
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (!page.InReadingState())
+            loop.quit();
+    });
+    done.start(5);
+    loop.exec();
     run.elapsed = t.elapsed();
     // The end's own work (the list built, the first document shown) counts.
     run.longestGap = std::max(run.longestGap, gap.elapsed());

@@ -49,6 +49,9 @@ constexpr TTypeText kTypeTexts[] = {
 constexpr const char* kCheckTypes[] = {TrNoop(" прихода"), TrNoop(" возвр. прихода"),
                                        TrNoop(" расхода"), TrNoop(" возвр. расхода")};
 
+// How often the label shows the reading's progress.
+constexpr int kProgressIntervalMs = 100;
+
 QString Num(qint64 value) {
     return QString::number(value);
 }
@@ -135,13 +138,12 @@ TfmFNData::TfmFNData(QWidget* parent) : TPage(parent), ui(std::make_unique<Ui::T
     // window thread (a queued call dies with the page).
     FModel = new TDocumentsModel(FDocuments, this);
     ui->lvDocuments->setModel(FModel);
-    FSubscription =
-        TEventBus::Instance().Subscribe(kReadEventChannel, [this](const QString& number) {
-            FProgressNumber = number.toInt();
-            if (!FProgressQueued.exchange(true))
-                QMetaObject::invokeMethod(
-                    this, [this] { ProgressChanged(); }, Qt::QueuedConnection);
-        });
+    FProgressTimer = new QTimer(this);
+    FProgressTimer->setInterval(kProgressIntervalMs);
+    connect(FProgressTimer, &QTimer::timeout, this, [this] { ProgressChanged(); });
+    // Reports come on the worker's thread: only the number is kept there.
+    FSubscription = TEventBus::Instance().Subscribe(
+        kReadEventChannel, [this](const QString& number) { FProgressNumber = number.toInt(); });
 
     // The list button also interrupts: it stays out of the page protocol,
     // which would switch the buttons on again while the worker reads.
@@ -213,8 +215,7 @@ int TfmFNData::DocNumber() const {
 }
 
 void TfmFNData::ProgressChanged() {
-    FProgressQueued = false;
-    if (FInReadingState)
+    if (FInReadingState && FProgressNumber > 0)
         ui->lblDocuments->setText(Tr("Чтение ") + Num(FProgressNumber) + QStringLiteral("/") +
                                   Num(FLastDocumentNumber));
 }
@@ -255,12 +256,15 @@ void TfmFNData::btnRefreshClick() {
             ReadDocuments(*driver, first, last, FStopFlag, FDocuments);
         });
     FThread->OnTerminate = [this](TNotifyThread*) { ReadingDone(); };
+    FProgressNumber = 0;
+    FProgressTimer->start();
     FThread->Start();
     started = true;
     ui->btnRefresh->setEnabled(true);
 }
 
 void TfmFNData::ReadingDone() {
+    FProgressTimer->stop();
     FInReadingState = false;
     FStopFlag = false;
     ui->btnRefresh->setText(Tr("Обновить список"));

@@ -10,6 +10,7 @@
 #include "shell/untPages.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -81,10 +82,10 @@ private:
     std::unique_ptr<TNotifyThread> FThread;
     std::unique_ptr<TEventBus::TSubscription> FSubscription;
     TDocumentsModel* FModel = nullptr;
-    // A progress report waits for the window thread: later ones only
-    // update the number it shows.
-    std::atomic<bool> FProgressQueued{false};
+    // The last number the worker reported; the window shows it on a timer,
+    // so a fast reading costs the window thread next to nothing.
     std::atomic<int> FProgressNumber{0};
+    QTimer* FProgressTimer = nullptr;
     bool FInReadingState = false;
     std::atomic<bool> FStopFlag{false};
     int FFirstDocumentNumber = 0;
