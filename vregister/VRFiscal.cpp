@@ -215,9 +215,9 @@ void Prepare(VRStore& s, const QDateTime& now) {
         if (s.Scalar("SELECT 1 FROM fn_documents WHERE fn = ?1 AND confirmed = 0 AND time <= ?2 "
                      "LIMIT 1",
                      due))
-            s.Exec("UPDATE fn_documents SET confirmed = 1 WHERE fn = ?1 AND confirmed = 0 "
-                   "AND time <= ?2",
-                   due);
+            s.Exec("UPDATE fn_documents SET confirmed = 1, ticket_time = ?3 WHERE fn = ?1 "
+                   "AND confirmed = 0 AND time <= ?2",
+                   {due[0], due[1], now.toSecsSinceEpoch()});
     }
     if (s.GetInt(Key::kFnPhase) == FNLifePhase::Closed &&
         !s.Scalar("SELECT 1 FROM fn_documents INDEXED BY fn_documents_unconfirmed "

@@ -70,6 +70,13 @@ QString DocumentText(VRStore& s, const QDateTime& now, int type, int number, qui
 int PrintDocument(VRContext& c, const QDateTime& now, int type, int number, quint32 sign,
                   const QStringList& lines);
 
+// A document of the archive as the text FNGetDocumentAsString gives, and
+// its own tags (date, numbers, sums, signs) as TLV records in order; a
+// receipt's items and sent tags are not among them (VRDocuments.cpp adds
+// them).
+QString DocumentAsText(VRStore& s, const DocRow& d, bool showTags);
+QByteArray DocumentHeaderTlv(VRStore& s, const DocRow& d);
+
 // The handlers of each unit; AddHandlers adds them all.
 void AddLifeCycleHandlers(VRHandlerTable& t);
 void AddRegistrationHandlers(VRHandlerTable& t);

@@ -222,22 +222,7 @@ int FNGetDocumentAsString(VRContext& c) {
         c, registration, c.InInt(registration ? P::RegistrationNumber : P::DocumentNumber));
     if (!d)
         return int(RC::FnNoData);
-    const bool showTags = c.InBool(P::ShowTagNumber);
-    QStringList lines{QString::fromUtf8(DocTitle(d->type))};
-    // A receipt names its tax system by its own tag, among its own lines.
-    const bool receipt = IsReceipt(d->type);
-    constexpr int kRegisteredTaxTypes = 1062;
-    for (const TagDef& t : kTags) {
-        const QVariant v = TagValue(c.Store, *d, t);
-        if (!v.isValid() || (receipt && t.tag == kRegisteredTaxTypes))
-            continue;
-        const QString name = QString::fromUtf8(t.name);
-        lines << (showTags ? QStringLiteral("%1 (%2): %3").arg(name).arg(t.tag).arg(TagText(t, v))
-                           : QStringLiteral("%1: %2").arg(name, TagText(t, v)));
-    }
-    if (receipt)
-        lines << VRReceipt::DocumentLines(d->props, showTags);
-    c.Out(P::StringForPrinting, lines.join(QLatin1Char('\n')));
+    c.Out(P::StringForPrinting, DocumentAsText(c.Store, *d, c.InBool(P::ShowTagNumber)));
     return 0;
 }
 
@@ -271,6 +256,40 @@ QString ReceiptQr(const QDateTime& time, Currency sum, const QString& fnSerial, 
         .arg(number)
         .arg(sign)
         .arg(settlementSign);
+}
+
+QString DocumentAsText(VRStore& s, const DocRow& d, bool showTags) {
+    QStringList lines{QString::fromUtf8(DocTitle(d.type))};
+    // A receipt names its tax system by its own tag, among its own lines.
+    const bool receipt = IsReceipt(d.type);
+    constexpr int kRegisteredTaxTypes = 1062;
+    for (const TagDef& t : kTags) {
+        const QVariant v = TagValue(s, d, t);
+        if (!v.isValid() || (receipt && t.tag == kRegisteredTaxTypes))
+            continue;
+        const QString name = QString::fromUtf8(t.name);
+        lines << (showTags ? QStringLiteral("%1 (%2): %3").arg(name).arg(t.tag).arg(TagText(t, v))
+                           : QStringLiteral("%1: %2").arg(name, TagText(t, v)));
+    }
+    if (receipt)
+        lines << VRReceipt::DocumentLines(d.props, showTags);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QByteArray DocumentHeaderTlv(VRStore& s, const DocRow& d) {
+    // A receipt tells the tax system it applied (1055) in place of the
+    // registered ones (1062).
+    constexpr int kRegisteredTaxTypes = 1062;
+    constexpr TagDef kAppliedTaxType{1055, "", "TaxType", TagKind::Byte};
+    const bool receipt = IsReceipt(d.type);
+    QByteArray out;
+    for (const TagDef& t : kTags) {
+        const TagDef& def = receipt && t.tag == kRegisteredTaxTypes ? kAppliedTaxType : t;
+        const QVariant v = TagValue(s, d, def);
+        if (v.isValid())
+            out += TagTlv(def, v);
+    }
+    return out;
 }
 
 QString DocumentText(VRStore& s, const QDateTime& now, int type, int number, quint32 sign,

@@ -27,6 +27,7 @@ int FNFindDocument(VRContext& c) {
     OutDateTime(c, P::Date, P::Time, d.time);
     c.Out(P::DocumentNumber, d.number);
     c.Out(P::FiscalSign, d.sign);
+    c.Out(P::FiscalSignAsString, QString::number(d.sign));
     OutProps(c, d.props);
     if (d.props.contains(QLatin1String(kPropFirstUnsent)))
         OutDateTime(c, P::Date2, P::Time2,

@@ -28,6 +28,9 @@ void AddHandlers(VRHandlerTable& t); // the fiscal storage: life cycle, registra
 namespace VRMarking {
 void AddHandlers(VRHandlerTable& t); // marking codes, their checks and sale notifications
 }
+namespace VRDocuments {
+void AddHandlers(VRHandlerTable& t); // documents as TLV, tickets, the archive export
+}
 namespace VRGraphics {
 void AddHandlers(VRHandlerTable& t); // graphics memory, barcodes, 2D codes, dot lines
 }

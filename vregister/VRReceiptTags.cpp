@@ -415,6 +415,119 @@ int FNSendUserAttribute(VRContext& c) {
     return SendToDocument(c, st);
 }
 
+// Text of code page 866, as the storage keeps strings.
+QString Cp866ToString(QByteArrayView bytes) {
+    static const QString kHigh =
+        QStringLiteral("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмноп░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩"
+                       "╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀рстуфхцчшщъыьэюяЁёЄєЇїЎў°∙·√№¤■ ");
+    QString out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const quint8 b = quint8(ch);
+        out += b < 0x80 ? QChar(b) : kHigh[b - 0x80];
+    }
+    return out;
+}
+
+quint64 LittleEndianValue(QByteArrayView bytes) {
+    quint64 v = 0;
+    for (qsizetype i = bytes.size() - 1; i >= 0; --i)
+        v = (v << 8) | quint8(bytes[i]);
+    return v;
+}
+
+// Raw TLV records as tags of the format's table: each value decoded by its
+// tag's type, then checked as the same tag sent by its properties is.
+int DecodeTlv(QByteArrayView bytes, std::vector<Tag>* out) {
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        if (at + 4 > bytes.size())
+            return int(RC::FnBadTag);
+        const int number = int(LittleEndianValue(bytes.sliced(at, 2)));
+        const int length = int(LittleEndianValue(bytes.sliced(at + 2, 2)));
+        if (at + 4 + length > bytes.size())
+            return int(RC::FnBadTag);
+        const QByteArrayView value = bytes.sliced(at + 4, length);
+        at += 4 + length;
+        const Ledgra::TFiscalTagInfo* info = Ledgra::FindFiscalTag(number);
+        if (!info)
+            return int(RC::FnBadTag);
+        Tag t;
+        if (info->type == TT::STLV) {
+            std::vector<Tag> members;
+            if (const int code = MakeStructure(number, &t))
+                return code;
+            if (const int code = DecodeTlv(value, &members))
+                return code;
+            if (members.empty())
+                return int(RC::FnMissingData);
+            for (const Tag& m : members)
+                if (const int code = AddMember(t, m))
+                    return code;
+            out->push_back(std::move(t));
+            continue;
+        }
+        TagInput in;
+        in.number = number;
+        in.type = info->type;
+        in.length = length;
+        switch (info->type) {
+        case TT::Byte:
+        case TT::UInt16:
+        case TT::UInt32: {
+            const int width = info->type == TT::Byte ? 1 : info->type == TT::UInt16 ? 2 : 4;
+            if (length > width)
+                return int(RC::FnTlvTooLarge);
+            in.valueInt = qint64(LittleEndianValue(value));
+            break;
+        }
+        case TT::UnixTime:
+            if (length != 4)
+                return int(RC::FnBadTag);
+            in.valueDateTime = QDateTime::fromSecsSinceEpoch(qint64(LittleEndianValue(value)));
+            break;
+        case TT::FVLN:
+        case TT::FVLN2: {
+            if (length < 2 || length > 8)
+                return int(RC::FnBadTag);
+            const int point = quint8(value[0]);
+            if (point > 6)
+                return int(RC::FnBadTag);
+            in.valueFVLN = double(LittleEndianValue(value.sliced(1))) / std::pow(10.0, point);
+            break;
+        }
+        case TT::String:
+            in.valueStr = Cp866ToString(value);
+            break;
+        default: // VLN, bit fields and byte arrays: the bytes as they are
+            in.valueBin = value.toByteArray();
+            break;
+        }
+        if (const int code = MakeTag(in, &t))
+            return code;
+        out->push_back(std::move(t));
+    }
+    return 0;
+}
+
+// FNSendTLV, FNSendTLVOperation: every record of TLVData to the document or
+// to its last item; nothing is taken unless every record is a valid tag.
+int SendTlv(VRContext& c, bool item) {
+    const QByteArray bytes = c.InStr(P::TLVData).toLatin1();
+    std::vector<Tag> tags;
+    if (bytes.isEmpty())
+        return int(RC::FnMissingData);
+    if (const int code = DecodeTlv(bytes, &tags))
+        return code;
+    const Receipt r = Load(c.Store);
+    if (item && (!r.open || r.entries.empty() || r.entries.back().kind != EntryKind::Item))
+        return r.open ? int(RC::WrongAction) : int(RC::NotInMode);
+    for (const Tag& t : tags)
+        if (const int code = item ? SendToItem(c, t) : SendToDocument(c, t))
+            return code;
+    return 0;
+}
+
 } // namespace
 
 QByteArray TagTlv(const Tag& t) {
@@ -427,6 +540,8 @@ void AddTagHandlers(VRHandlerTable& t) {
     t[MethodId::GetTagAsTLV] = GetTagAsTLV;
     t[MethodId::FNSendTag] = [](VRContext& c) { return SendTag(c, false); };
     t[MethodId::FNSendTagOperation] = [](VRContext& c) { return SendTag(c, true); };
+    t[MethodId::FNSendTLV] = [](VRContext& c) { return SendTlv(c, false); };
+    t[MethodId::FNSendTLVOperation] = [](VRContext& c) { return SendTlv(c, true); };
     t[MethodId::FNBeginSTLVTag] = FNBeginSTLVTag;
     t[MethodId::FNAddTag] = FNAddTag;
     t[MethodId::FNSendSTLVTag] = [](VRContext& c) { return SendStructure(c, false); };

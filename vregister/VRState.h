@@ -51,6 +51,11 @@ inline constexpr K kFnExpires{"fn.expires"};
 inline constexpr K kFnPending{"fn.pending"};
 inline constexpr K kFnOnline{"fn.online"};
 inline constexpr K kFnConfirmDelay{"fn.confirm_delay"};
+// The document the storage gives as TLV ("number:next record"), and the
+// archive being read for export ("b" when begun, then ",number" for each
+// document read).
+inline constexpr K kFnTlvRead{"fn.tlv_read"};
+inline constexpr K kFnArchiveRead{"fn.archive_read"};
 // The marking-code keys: when they were last updated and what the last
 // update answered (GetShortECRStatus reports the last two).
 inline constexpr K kKeysUpdated{"keys.updated"};

@@ -56,6 +56,10 @@ const char* const kMigrations[] = {
     // number, and the blocks of a 2D code's data
     ("CREATE TABLE gfx_memory (area INTEGER NOT NULL, number INTEGER NOT NULL, "
      "  data BLOB NOT NULL, PRIMARY KEY (area, number)) WITHOUT ROWID;"),
+    // 7 -> 8: when the operator's ticket for a document came (seconds since
+    // the epoch; 0 while it has none)
+    ("ALTER TABLE fn_documents ADD COLUMN ticket_time INTEGER NOT NULL DEFAULT 0;"
+     "UPDATE fn_documents SET ticket_time = time WHERE confirmed = 1;"),
 };
 static_assert(std::size(kMigrations) == VRStore::kSchemaVersion);
 

@@ -32,6 +32,7 @@ const VRHandlerTable& Handlers() {
         VRGraphics::AddHandlers(t);
         VRReceipt::AddHandlers(t);
         VRMarking::AddHandlers(t); // after the receipt's: it wraps some of them
+        VRDocuments::AddHandlers(t);
         return t;
     }();
     return table;

@@ -4,6 +4,9 @@
 #include "pages/fn/fmuFN.h"
 #include "pages/fn/fmuFNFiscalization.h"
 #include "pages/fn/fmuRNM.h"
+#include "pages/fndocs/fmuFNArchive.h"
+#include "pages/fndocs/fmuFNData.h"
+#include "pages/fndocs/fmuFNOFD.h"
 #include "pages/marking/fmuFNKTN.h"
 #include "pages/marking/fmuFNKTN2.h"
 #include "pages/printing/fmu2DBarcode.h"
@@ -78,6 +81,9 @@ constexpr TTabDef kTabs[] = {
     {Group("Состояние"), CreatePage<TfmFullStatus>},
     {Group("ФН сервис"), CreatePage<TfmFN>},
     {Group("ФН сервис"), CreatePage<TfmFNFiscalization>},
+    {Group("ФН сервис"), CreatePage<TfmFNData>},
+    {Group("ФН сервис"), CreatePage<TfmFNOFD>},
+    {Group("ФН сервис"), CreatePage<TfmFNArchive>},
     {Group("ФН сервис"), CreatePage<TfmRNM>},
     {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNOperation>},
     {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNCheckAttributes>},

@@ -8,6 +8,7 @@
 #include "driver/untTexts.h"
 #include "pages/marking/untMarkingCodeEdit.h"
 #include "pages/marking/untMarkingTexts.h"
+#include "pages/marking/untNotificationRead.h"
 #include "pages/report/untStatusReport.h"
 #include "platform/Crc.h"
 #include "platform/Translation.h"
@@ -255,23 +256,8 @@ void TfmFNKTN2::btnFNGetKMServerExchangeStatusClick() {
     TDriver& d = Driver();
     ClearResult();
     Check(d.FNGetKMServerExchangeStatus());
-    const int state = d.MessageState();
-    AddResult(Tr("Состояние передачи уведомлений   : ") + Num(state) + QStringLiteral(", ") +
-              MessageStateToStr(state));
-    AddResult(Tr("Количество уведомлений в очереди : ") + Num(d.MessageCount()));
-    AddResult(Tr("Номер текущего уведомления       : ") + Num(d.MessageNumber()));
-    // Date and time zero (none, or the zero of the date type): every
-    // notification has its receipt.
-    const QDate date = d.Date().date();
-    const QTime time = d.Time().time();
-    const bool zero = (!date.isValid() || date == QDate(1899, 12, 30)) &&
-                      (!time.isValid() || time == QTime(0, 0));
-    const QDateTime when(date, time.isValid() ? time : QTime(0, 0));
-    AddResult(
-        Tr("Дата и время текущего уведомления: ") +
-        (zero ? Tr("на все уведомления получена квитанция") : StatusReport::DateTimeText(when)));
-    AddResult(Tr("Заполн. обл. хранения уведомлений  : ") + Num(d.FreeMemorySize()) +
-              QStringLiteral("%"));
+    AddResults(KMServerExchangeStatusLines(d.MessageState(), d.MessageCount(), d.MessageNumber(),
+                                           d.Date(), d.Time(), d.FreeMemorySize()));
 }
 
 void TfmFNKTN2::btnFNBeginReadNotificationsClick() {
@@ -295,39 +281,8 @@ void TfmFNKTN2::btnFNReadNotificationBlockClick() {
 }
 
 TfmFNKTN2::TNotification TfmFNKTN2::ReadNotification() {
-    TDriver& d = Driver();
-    TNotification n;
-    int size = 0;
-    bool first = true;
-    for (;;) {
-        const int rc = d.FNReadNotificationBlock();
-        // "No more data" ends the reading without a checksum.
-        if (rc == int(RC::FnNoData))
-            return n;
-        Check(rc);
-        const QByteArray block = StringToBytes(d.DataBlock());
-        if (first) {
-            // A reading that does not start at the notification's beginning
-            // collects nothing.
-            if (d.DataOffset() != 0)
-                return {};
-            n.number = d.NotificationNumber();
-            size = d.NotificationSize();
-            first = false;
-        }
-        // An empty block counts as "no more data": the loop would not end.
-        if (block.isEmpty())
-            return n;
-        n.data += block;
-        // At least the size: a block that overshoots ends it as well.
-        if (n.data.size() >= size)
-            break;
-    }
-    // The checksum leaves out the third and fourth bytes, which hold it; a
-    // notification too short to hold them has none.
-    if (n.data.size() >= 4)
-        n.checksum = CRCCITT16(n.data.first(2) + n.data.mid(4));
-    return n;
+    const TReadNotification r = ReadWholeNotification(Driver());
+    return {r.number, r.checksum, r.data};
 }
 
 void TfmFNKTN2::btnReadNotificationClick() {

@@ -2,6 +2,7 @@
 
 #include "driver/BinUtils.h"
 #include "driver/DeviceFacts.h"
+#include "pages/report/untStatusReport.h"
 #include "platform/Translation.h"
 
 namespace MarkingTexts {
@@ -199,6 +200,32 @@ QString MCStorageSizeToStr(int size) {
 
 QString HexBytes(const QByteArray& bytes) {
     return StrToHex(bytes);
+}
+
+} // namespace MarkingTexts
+
+namespace MarkingTexts {
+
+QStringList KMServerExchangeStatusLines(int state, int count, int number, const QDateTime& date,
+                                        const QDateTime& time, int fill) {
+    QStringList lines;
+    lines << Tr("Состояние передачи уведомлений   : ") + QString::number(state) +
+                 QStringLiteral(", ") + MessageStateToStr(state);
+    lines << Tr("Количество уведомлений в очереди : ") + QString::number(count);
+    lines << Tr("Номер текущего уведомления       : ") + QString::number(number);
+    // Date and time zero (none, or the zero of the date type): every
+    // notification has its receipt.
+    const QDate day = date.date();
+    const QTime clock = time.time();
+    const bool zero = (!day.isValid() || day == QDate(1899, 12, 30)) &&
+                      (!clock.isValid() || clock == QTime(0, 0));
+    const QDateTime when(day, clock.isValid() ? clock : QTime(0, 0));
+    lines << Tr("Дата и время текущего уведомления: ") +
+                 (zero ? Tr("на все уведомления получена квитанция")
+                       : StatusReport::DateTimeText(when));
+    lines << Tr("Заполн. обл. хранения уведомлений  : ") + QString::number(fill) +
+                 QStringLiteral("%");
+    return lines;
 }
 
 } // namespace MarkingTexts

@@ -3,6 +3,7 @@
 // and online check results, the notification and check states.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,12 @@ QString MessageStateToStr(int state);
 QString MCCheckStatusToStr(int status);
 QString MCNotificationStatusToStr(int status);
 QString MCStorageSizeToStr(int size);
+
+// The five lines of the notification transfer's state, from what
+// FNGetKMServerExchangeStatus answered: MessageState, MessageCount,
+// MessageNumber, Date and Time, FreeMemorySize.
+QStringList KMServerExchangeStatusLines(int state, int count, int number, const QDateTime& date,
+                                        const QDateTime& time, int fill);
 
 // The bytes as upper-case hex, two digits a byte, blanks between.
 QString HexBytes(const QByteArray& bytes);
