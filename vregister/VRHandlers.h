@@ -31,3 +31,9 @@ void AddHandlers(VRHandlerTable& t); // marking codes, their checks and sale not
 namespace VRGraphics {
 void AddHandlers(VRHandlerTable& t); // graphics memory, barcodes, 2D codes, dot lines
 }
+namespace VRExtended {
+void AddHandlers(VRHandlerTable& t); // extended non-clearable sums (after the receipt's)
+}
+namespace VRDump {
+void AddHandlers(VRHandlerTable& t); // memory dumps
+}
