@@ -25,13 +25,11 @@ QString TypeWord(int type) {
 }
 
 Currency Summ(TDriver& d, int n) {
-    using Getter = Currency (TDriver::*)() const;
-    static constexpr Getter kSumm[kSumCount] = {
-        &TDriver::Summ1,  &TDriver::Summ2,  &TDriver::Summ3,  &TDriver::Summ4,
-        &TDriver::Summ5,  &TDriver::Summ6,  &TDriver::Summ7,  &TDriver::Summ8,
-        &TDriver::Summ9,  &TDriver::Summ10, &TDriver::Summ11, &TDriver::Summ12,
-        &TDriver::Summ13, &TDriver::Summ14, &TDriver::Summ15, &TDriver::Summ16};
-    return (d.*kSumm[n - 1])();
+    using P = PropertyId;
+    static constexpr P kSumm[kSumCount] = {
+        P::Summ1, P::Summ2,  P::Summ3,  P::Summ4,  P::Summ5,  P::Summ6,  P::Summ7,  P::Summ8,
+        P::Summ9, P::Summ10, P::Summ11, P::Summ12, P::Summ13, P::Summ14, P::Summ15, P::Summ16};
+    return d.Object().Get(kSumm[n - 1]).value<Currency>();
 }
 } // namespace
 

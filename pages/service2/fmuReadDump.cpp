@@ -49,9 +49,9 @@ TfmReadDump::TfmReadDump(QWidget* parent) : TPage(parent), ui(std::make_unique<U
     };
     ShowViewer = [](QWidget& viewer) { static_cast<QDialog&>(viewer).exec(); };
 
-    ConnectHand(ui->btnDampRequest, [this] { btnDampRequestClick(); });
-    ConnectHand(ui->btnGetData, [this] { btnGetDataClick(); });
-    ConnectHand(ui->btnInterruptDataStream, [] { Driver().InterruptDataStream(); });
+    ConnectButton(ui->btnDampRequest, [this] { btnDampRequestClick(); });
+    ConnectButton(ui->btnGetData, [this] { btnGetDataClick(); });
+    ConnectButton(ui->btnInterruptDataStream, [] { Driver().InterruptDataStream(); });
     connect(ui->btnDownload, &QPushButton::clicked, this,
             [this] { RunHandler(this, [this] { btnDownloadClick(); }); });
     connect(ui->btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
@@ -83,11 +83,11 @@ bool TfmReadDump::Downloading() const {
     return FThread && !FThread->Finished();
 }
 
-void TfmReadDump::ConnectHand(QAbstractButton* button, std::function<void()> handler) {
-    ConnectButton(button, [this, h = std::move(handler)] {
-        const auto stopOff = qScopeGuard([this] { ui->btnStop->setEnabled(false); });
-        h();
-    });
+void TfmReadDump::EnableButtons(bool value) {
+    TPage::EnableButtons(value);
+    // "Прервать" is for a running download only.
+    if (value)
+        ui->btnStop->setEnabled(false);
 }
 
 void TfmReadDump::btnDampRequestClick() {
@@ -111,10 +111,7 @@ void TfmReadDump::btnDownloadClick() {
     EnableButtons(false);
     ui->btnStop->setEnabled(true);
     // Until the worker runs, any end brings the buttons back.
-    auto restore = qScopeGuard([this] {
-        EnableButtons(true);
-        ui->btnStop->setEnabled(false);
-    });
+    auto restore = qScopeGuard([this] { EnableButtons(true); });
     TDriver& d = Driver();
     d.SetDeviceCode(DeviceCode());
     Check(d.DampRequest());
@@ -170,8 +167,6 @@ void TfmReadDump::Completed() {
     // Only now, with the worker ended, may the page's buttons drive the
     // driver again.
     EnableButtons(true);
-    ui->btnDownload->setEnabled(true);
-    ui->btnStop->setEnabled(false);
     ui->pbProgress->hide();
     ui->lblBlocksReceived->hide();
     if (FResultCode != 0)

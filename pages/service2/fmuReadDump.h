@@ -25,6 +25,7 @@ public:
     ~TfmReadDump() override;
 
     void Initialize() override;
+    void EnableButtons(bool value) override;
 
     QByteArray Dump() const { return FDump; }
     bool Downloading() const;
@@ -42,8 +43,6 @@ private:
     void btnStopClick();
     void btnShowClick();
     void btnSaveClick();
-    // Runs a hand button; "Прервать" is off when it ends.
-    void ConnectHand(QAbstractButton* button, std::function<void()> handler);
     void StartDownload();
     void ThreadProc(TDriver& driver);
     void Completed();

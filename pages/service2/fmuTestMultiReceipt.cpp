@@ -21,31 +21,24 @@ constexpr int kCloseBusy = 50;
 // The receipt's payments Summ1..Summ16 (payment types 17 to 20 are never
 // drawn: the list ends at 16).
 void SetPayment(TDriver& d, int number, Currency sum) {
-    using Setter = void (TDriver::*)(const Currency&);
-    static constexpr Setter kSumm[kPaymentTypeCount] = {
-        &TDriver::SetSumm1,  &TDriver::SetSumm2,  &TDriver::SetSumm3,  &TDriver::SetSumm4,
-        &TDriver::SetSumm5,  &TDriver::SetSumm6,  &TDriver::SetSumm7,  &TDriver::SetSumm8,
-        &TDriver::SetSumm9,  &TDriver::SetSumm10, &TDriver::SetSumm11, &TDriver::SetSumm12,
-        &TDriver::SetSumm13, &TDriver::SetSumm14, &TDriver::SetSumm15, &TDriver::SetSumm16};
-    for (int i = 0; i < kPaymentTypeCount; ++i)
-        (d.*kSumm[i])(Currency());
-    d.SetSumm17(Currency());
-    d.SetSumm18(Currency());
-    d.SetSumm19(Currency());
-    d.SetSumm20(Currency());
+    using P = PropertyId;
+    static constexpr P kSumm[] = {P::Summ1,  P::Summ2,  P::Summ3,  P::Summ4,  P::Summ5,
+                                  P::Summ6,  P::Summ7,  P::Summ8,  P::Summ9,  P::Summ10,
+                                  P::Summ11, P::Summ12, P::Summ13, P::Summ14, P::Summ15,
+                                  P::Summ16, P::Summ17, P::Summ18, P::Summ19, P::Summ20};
+    for (P p : kSumm)
+        d.Object().Set(p, QVariant::fromValue(Currency()));
     if (number >= 1 && number <= kPaymentTypeCount)
-        (d.*kSumm[number - 1])(sum);
+        d.Object().Set(kSumm[number - 1], QVariant::fromValue(sum));
 }
 
 void ClearTaxValues(TDriver& d) {
-    using Setter = void (TDriver::*)(const Currency&);
-    static constexpr Setter kTaxValue[] = {&TDriver::SetTaxValue1, &TDriver::SetTaxValue2,
-                                           &TDriver::SetTaxValue3, &TDriver::SetTaxValue4,
-                                           &TDriver::SetTaxValue5, &TDriver::SetTaxValue6,
-                                           &TDriver::SetTaxValue7, &TDriver::SetTaxValue8,
-                                           &TDriver::SetTaxValue9, &TDriver::SetTaxValue10};
-    for (Setter s : kTaxValue)
-        (d.*s)(Currency());
+    using P = PropertyId;
+    static constexpr P kTaxValue[] = {P::TaxValue1, P::TaxValue2, P::TaxValue3, P::TaxValue4,
+                                      P::TaxValue5, P::TaxValue6, P::TaxValue7, P::TaxValue8,
+                                      P::TaxValue9, P::TaxValue10};
+    for (P p : kTaxValue)
+        d.Object().Set(p, QVariant::fromValue(Currency()));
 }
 } // namespace
 

@@ -111,8 +111,7 @@ private Q_SLOTS:
         QTest::addColumn<TBoxes>("boxes");
         QTest::addColumn<qint64>("mask");
         QTest::newRow("none") << TBoxes{{0, false}, {5, false}} << 0LL;
-        QTest::newRow("low three")
-            << TBoxes{{0, true}, {1, true}, {2, true}} << 7LL;
+        QTest::newRow("low three") << TBoxes{{0, true}, {1, true}, {2, true}} << 7LL;
         QTest::newRow("gap") << TBoxes{{5, true}, {10, true}, {12, true}}
                              << qint64(32 + 1024 + 4096);
         QTest::newRow("bit 18") << TBoxes{{18, true}} << qint64(1 << 18);

@@ -269,6 +269,9 @@ private Q_SLOTS:
         QVERIFY(F.Fake->Log().contains("Set FieldNumber=12"));
         QVERIFY(F.Fake->Log().contains(QStringLiteral("Set ValueOfFieldInteger=%1").arg(1 << 18)));
     }
+
+private:
+    TFakeDriver<> F{kFakeClass};
 };
 
 QTEST_MAIN(TestService2Pages)

@@ -106,7 +106,7 @@ private Q_SLOTS:
         F.Fake->Answer(MethodId::FNGetStatus, 0, {{PropertyId::DocumentNumber, 10}});
         F.Fake->Answer(MethodId::OpenCheck, 0x3D);
         Click(*FPage, "btnStart");
-        QCOMPARE(F.Fake->Calls().mid(3, 3), QStringList({"OpenCheck", "OpenSession", "OpenCheck"}));
+        QCOMPARE(F.Fake->Calls().mid(4, 3), QStringList({"OpenCheck", "OpenSession", "OpenCheck"}));
         QCOMPARE(Values(F.Fake->Log(), "DocumentNumber"), QStringList({"12"}));
     }
 
