@@ -453,3 +453,55 @@ namespace ModelParam {
 inline constexpr int CapCutter = 35;
 } // namespace ModelParam
 } // namespace Ledgra
+
+// ---- extended service, memory dump ----
+namespace Ledgra {
+// The register's service-mode password: some technological settings are
+// written only with it.
+inline constexpr int kServicePassword = 30;
+// The extended commands: six bytes each, FE, the command byte and four bytes
+// of parameters. The answer repeats the two command bytes, then its data.
+namespace ExtCommand {
+inline constexpr char kPrefix = char(0xFE);
+inline constexpr int kLength = 6;
+inline constexpr int kAnswerHeader = 2;
+enum : unsigned char {
+    FormatSdCard = 0x04,
+    Network100 = 0x0E, // parameters: 01, then 01 on / 00 off
+    LastDocumentDate = 0xE2,
+    BoardVersion = 0xEB,
+    LoaderMode = 0xED,
+};
+// The six bytes of a command with up to four parameter bytes.
+inline QByteArray Build(unsigned char command, QByteArray params = {}) {
+    params.resize(kLength - 2, '\0');
+    return QByteArray(1, kPrefix) + char(command) + params;
+}
+} // namespace ExtCommand
+// DeviceCode of the memory dump: the register's memories.
+namespace DumpDevice {
+enum : int {
+    FiscalMemoryCheck = 0,
+    FiscalMemory1 = 1,
+    FiscalMemory2 = 2,
+    Clock = 3,
+    NonVolatile = 4,
+    FiscalProcessor = 5,
+    ProgramMemory = 6,
+    Ram = 7,
+    FileSystemImage = 8,
+    SystemImage = 9,
+    Executable = 10,
+    SecureProgramMemory = 134,
+};
+// The bytes of one DataBlock of a dump.
+inline constexpr int kBlockSize = 32;
+} // namespace DumpDevice
+// Table 17's bit masks of the printed attributes and of the minimised
+// electronic form.
+namespace RegionalField {
+inline constexpr int kTable = 17;
+inline constexpr int PrintAttributes = 12;
+inline constexpr int MinimizeEF = 28;
+} // namespace RegionalField
+} // namespace Ledgra

@@ -34,3 +34,9 @@ void AddHandlers(VRHandlerTable& t); // documents as TLV, tickets, the archive e
 namespace VRGraphics {
 void AddHandlers(VRHandlerTable& t); // graphics memory, barcodes, 2D codes, dot lines
 }
+namespace VRExtended {
+void AddHandlers(VRHandlerTable& t); // extended non-clearable sums (after the receipt's)
+}
+namespace VRDump {
+void AddHandlers(VRHandlerTable& t); // memory dumps
+}

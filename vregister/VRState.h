@@ -78,6 +78,18 @@ inline constexpr char kPortBaud[] = "baud", kPortTimeout[] = "timeout", kPortTcp
 inline QString PortKey(int port, const char* setting) {
     return QStringLiteral("port.%1.%2").arg(port).arg(QLatin1StringView(setting));
 }
+// Extended commands: the 100 Mbit switch, the last document's date as sent,
+// the end of the firmware loader's stay (ms), the SD card's formats.
+inline constexpr K kExtNetwork100{"ext.network100"};
+inline constexpr K kExtLastDocumentDate{"ext.last_fd_date"};
+inline constexpr K kExtLoaderUntil{"ext.loader_until"};
+inline constexpr K kExtSdFormats{"ext.sd_formats"};
+inline constexpr K kExtSdFormattedAt{"ext.sd_formatted_at"};
+// The memory dump's open stream: its device code (-1: none), its blocks and
+// the next block to give.
+inline constexpr K kDumpDevice{"dump.device"};
+inline constexpr K kDumpCount{"dump.count"};
+inline constexpr K kDumpNext{"dump.next"};
 } // namespace Key
 
 // What keys.result holds until an update answers: no update was needed.

@@ -3,6 +3,7 @@
 #include "driver/DeviceFacts.h"
 #include "driver/ResultCodes.h"
 #include "platform/DataPaths.h"
+#include "vregister/VRExtended.h"
 #include "vregister/VRFiscal.h"
 #include "vregister/VRHandlers.h"
 #include "vregister/VRMarking.h"
@@ -33,6 +34,8 @@ const VRHandlerTable& Handlers() {
         VRReceipt::AddHandlers(t);
         VRMarking::AddHandlers(t); // after the receipt's: it wraps some of them
         VRDocuments::AddHandlers(t);
+        VRExtended::AddHandlers(t);
+        VRDump::AddHandlers(t);
         return t;
     }();
     return table;
@@ -161,7 +164,8 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
         QMutexLocker l(&FLock);
         VRStore::Transaction t(FStore);
         delay = DelayOf(FStore, method);
-        const bool drop = TakeDrop(FStore);
+        // The firmware loader answers nothing either.
+        const bool drop = TakeDrop(FStore) || VRExtended::InLoader(FStore, VR::Now(FStore));
         t.Commit();
         if (drop)
             return std::nullopt;
@@ -226,7 +230,9 @@ Answer VirtualRegister::Raw(const Request& req) {
     // The fiscal storage's commands; the rest "command not supported".
     Answer a;
     a.kind = FrameKind::RawAnswer;
-    const auto code = VRFiscal::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
+    auto code = VRFiscal::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
+    if (!code)
+        code = VRExtended::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
     a.code = code ? *code : int(RC::NotSupported);
     return a;
 }

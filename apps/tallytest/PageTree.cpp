@@ -33,6 +33,12 @@
 #include "pages/receipts2/fmuFNCheckAttributes.h"
 #include "pages/receipts2/fmuFNOperation2.h"
 #include "pages/receipts2/fmuFNTag.h"
+#include "pages/service2/fmuExtendedService.h"
+#include "pages/service2/fmuMinimizeEF.h"
+#include "pages/service2/fmuNonClearableSumm.h"
+#include "pages/service2/fmuPrintCheckAttributeParams.h"
+#include "pages/service2/fmuReadDump.h"
+#include "pages/service2/fmuTestMultiReceipt.h"
 #include "pages/status/fmuCashTotalizer.h"
 #include "pages/status/fmuConnection.h"
 #include "pages/status/fmuConnectionTest.h"
@@ -94,6 +100,7 @@ constexpr TTabDef kTabs[] = {
     {Group("ФН чеки (ФФД 1.05-1.2)"), CreatePage<TfmFNAgent>},
     {Group("Чеки (ФФД 1.0)"), CreatePage<TfmReceipt>},
     {Group("Чеки (ФФД 1.0)"), CreatePage<TfmTestReceipt>},
+    {Group("Чеки (ФФД 1.0)"), CreatePage<TfmTestMultiReceipt>},
     {Group("Отчеты"), CreatePage<TfmReports>},
     {Group("Печать текста"), CreatePage<TfmPrintText>},
     {Group("Печать текста"), CreatePage<TfmPrintHeader>},
@@ -115,6 +122,11 @@ constexpr TTabDef kTabs[] = {
     {Group("Параметры устройства"), CreatePage<TfmWorkTotalizer>},
     {Group("Параметры устройства"), CreatePage<TfmFont>},
     {Group("Параметры устройства"), CreatePage<TfmWares>},
+    {Group("Параметры устройства"), CreatePage<TfmNonClearableSumm>},
+    {Group("Параметры устройства"), CreatePage<TfmPrintCheckAttributeParams>},
+    {Group("Параметры устройства"), CreatePage<TfmMinimizeEF>},
+    {Group("Сервис"), CreatePage<TfmReadDump>},
+    {Group("Прочее"), CreatePage<TfmExtendedService>},
     {Group("Прочее"), CreatePage<TfmConnectionTest>},
     {Group("Прочее"), CreatePage<TfmFindDevice>},
     {Group("Прочее"), CreatePage<TfmConnection>},

@@ -1,0 +1,56 @@
+#pragma once
+// The page "Тестовые чеки": a load generator printing many fiscal receipts,
+// over one or many shifts, with values fixed, random or cycled, showing its
+// progress as it runs and stoppable at any moment.
+
+#include "common/untBusyRetry.h"
+#include "pages/service2/untTestMultiReceipt.h"
+#include "shell/untPages.h"
+
+#include <memory>
+
+namespace Ui {
+class TfmTestMultiReceipt;
+}
+
+class TfmTestMultiReceipt : public TPage {
+    Q_OBJECT
+public:
+    explicit TfmTestMultiReceipt(QWidget* parent = nullptr);
+    ~TfmTestMultiReceipt() override;
+
+    void UpdatePage() override;
+
+    // Seams for tests and the benchmark: the busy retry (its clock and
+    // pause) and the random source of a run (made anew for each run unless
+    // set).
+    TBusyRetry& BusyRetry() { return FBusyRetry; }
+    std::function<TTestRandom()> MakeRandom = TTestRandom::Seeded;
+    // Called after every receipt's progress was shown (tests stop a run).
+    std::function<void()> OnReceipt;
+
+    const TReceiptTestState& State() const { return FState; }
+    bool Running() const { return FRunning; }
+
+private:
+    TTestReceiptParams ReadParams() const;
+    void btnStartClick();
+    void btnStopClick();
+    void UpdateEnabled();
+    void ShowProgress();
+    void CheckStop();
+    void RunShift();
+    void PrintReceipt(qint64 n, int type);
+    void PrintItem(int item, qint64 n, int type);
+    int Retry(const std::function<int()>& call, bool closing = false);
+
+    std::unique_ptr<Ui::TfmTestMultiReceipt> ui;
+    TBusyRetry FBusyRetry;
+    TTestRandom FRandom;
+    TTestReceiptParams FParams;
+    TReceiptTestState FState;
+    qint64 FCurrentDocumentNumber = 0;
+    bool FStopFlag = false;
+    bool FRunning = false;
+    bool FQueryDocuments = false;
+};
