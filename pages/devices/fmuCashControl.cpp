@@ -56,8 +56,8 @@ TfmCashControl::TfmCashControl(QWidget* parent)
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { RunHandler(this, [&] { (this->*handler)(); }); });
     };
-    run(ui->btnOpen, &TfmCashControl::btnOpenClick);
-    run(ui->btnClose, &TfmCashControl::btnCloseClick);
+    run(ui->btnOpenPort, &TfmCashControl::btnOpenPortClick);
+    run(ui->btnClosePort, &TfmCashControl::btnClosePortClick);
     run(ui->btnSave, &TfmCashControl::btnSaveClick);
     connect(ui->btnClear, &QPushButton::clicked, ui->Memo, &QPlainTextEdit::clear);
     ShowCount();
@@ -65,7 +65,7 @@ TfmCashControl::TfmCashControl(QWidget* parent)
 
 TfmCashControl::~TfmCashControl() = default;
 
-void TfmCashControl::btnOpenClick() {
+void TfmCashControl::btnOpenPortClick() {
     FLineCount = 0;
     FByteCount = 0;
     ShowCount();
@@ -74,17 +74,17 @@ void TfmCashControl::btnOpenClick() {
     server->Close();
     server->Port = ui->edtPort->text();
     server->Open(); // a failure leaves the buttons as they were
-    ui->btnOpen->setEnabled(false);
-    ui->btnClose->setEnabled(true);
-    ui->btnClose->setFocus();
+    ui->btnOpenPort->setEnabled(false);
+    ui->btnClosePort->setEnabled(true);
+    ui->btnClosePort->setFocus();
 }
 
-void TfmCashControl::btnCloseClick() {
+void TfmCashControl::btnClosePortClick() {
     FUDPServer->Close();
     FTCPServer->Close();
-    ui->btnClose->setEnabled(false);
-    ui->btnOpen->setEnabled(true);
-    ui->btnOpen->setFocus();
+    ui->btnClosePort->setEnabled(false);
+    ui->btnOpenPort->setEnabled(true);
+    ui->btnOpenPort->setFocus();
 }
 
 void TfmCashControl::btnSaveClick() {

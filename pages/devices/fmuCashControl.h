@@ -37,8 +37,8 @@ public:
     static QString DecodeBytes(const QByteArray& data, bool cp866);
 
 private:
-    void btnOpenClick();
-    void btnCloseClick();
+    void btnOpenPortClick();
+    void btnClosePortClick();
     void btnSaveClick();
     void DataAvailable(TCustomWSocket* sender, QObject* socket);
     void AppendToMemo(const QString& text);

@@ -65,7 +65,7 @@ private Q_SLOTS:
 private:
     void Open(bool udp = false) {
         Find<QRadioButton>(*FPage, udp ? "rbUDP" : "rbTCP")->setChecked(true);
-        Click(*FPage, "btnOpen");
+        Click(*FPage, "btnOpenPort");
         QVERIFY2(F.Shown.isEmpty(), qPrintable(F.Shown.join('\n')));
     }
 
@@ -156,7 +156,7 @@ void TestCashControl::twoTcpClientsInArrivalOrder() {
     // A client that goes away leaves the list.
     a.disconnectFromHost();
     QTRY_COMPARE(FPage->TCPServer().Clients().Count(), 1);
-    Click(*FPage, "btnClose");
+    Click(*FPage, "btnClosePort");
     QTRY_COMPARE(b.state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(FPage->TCPServer().Clients().Count(), 0);
 }
@@ -189,13 +189,13 @@ void TestCashControl::udpDatagramsAndHiddenData() {
 }
 
 void TestCashControl::openAndCloseSwitchTheButtons() {
-    auto* open = Find<QPushButton>(*FPage, "btnOpen");
-    auto* close = Find<QPushButton>(*FPage, "btnClose");
+    auto* open = Find<QPushButton>(*FPage, "btnOpenPort");
+    auto* close = Find<QPushButton>(*FPage, "btnClosePort");
     QVERIFY(open->isEnabled() && !close->isEnabled());
     Open();
     QVERIFY(!open->isEnabled() && close->isEnabled());
     QCOMPARE(FPage->TCPServer().State(), TSocketState::ssListening);
-    Click(*FPage, "btnClose");
+    Click(*FPage, "btnClosePort");
     QVERIFY(open->isEnabled() && !close->isEnabled());
     QCOMPARE(FPage->TCPServer().State(), TSocketState::ssClosed);
 
@@ -204,7 +204,7 @@ void TestCashControl::openAndCloseSwitchTheButtons() {
     QUdpSocket sender;
     sender.writeDatagram("x", QHostAddress::LocalHost, FPort);
     QTRY_COMPARE(Count(*FPage), QStringLiteral("1"));
-    Click(*FPage, "btnClose");
+    Click(*FPage, "btnClosePort");
     QCOMPARE(FPage->UDPServer().State(), TSocketState::ssClosed);
     Open(false);
     QCOMPARE(Count(*FPage), QStringLiteral("0"));
@@ -235,15 +235,15 @@ void TestCashControl::badPortsOpenNothing() {
         F.Shown.clear();
         Find<QRadioButton>(*FPage, protocol)->setChecked(true);
         Find<QLineEdit>(*FPage, "edtPort")->setText(port);
-        Click(*FPage, "btnOpen");
+        Click(*FPage, "btnOpenPort");
         QCOMPARE(F.Shown.size(), 1);
         // Text that is no number gets the number parser's message.
         if (!error.isEmpty())
             QCOMPARE(F.Shown.front(), error);
         else
             QVERIFY(F.Shown.front().contains(port));
-        QVERIFY(Find<QPushButton>(*FPage, "btnOpen")->isEnabled());
-        QVERIFY(!Find<QPushButton>(*FPage, "btnClose")->isEnabled());
+        QVERIFY(Find<QPushButton>(*FPage, "btnOpenPort")->isEnabled());
+        QVERIFY(!Find<QPushButton>(*FPage, "btnClosePort")->isEnabled());
         QCOMPARE(FPage->TCPServer().State(), TSocketState::ssClosed);
         QCOMPARE(FPage->UDPServer().State(), TSocketState::ssClosed);
     }
@@ -263,11 +263,11 @@ void TestCashControl::portInUse() {
     QVERIFY(udp ? datagrams.bind(QHostAddress::AnyIPv4, FPort, QAbstractSocket::DontShareAddress)
                 : tcp.listen(QHostAddress::AnyIPv4, FPort));
     Find<QRadioButton>(*FPage, udp ? "rbUDP" : "rbTCP")->setChecked(true);
-    Click(*FPage, "btnOpen");
+    Click(*FPage, "btnOpenPort");
     QCOMPARE(F.Shown, QStringList{"Address already in use"});
     F.Shown.clear();
-    QVERIFY(Find<QPushButton>(*FPage, "btnOpen")->isEnabled());
-    QVERIFY(!Find<QPushButton>(*FPage, "btnClose")->isEnabled());
+    QVERIFY(Find<QPushButton>(*FPage, "btnOpenPort")->isEnabled());
+    QVERIFY(!Find<QPushButton>(*FPage, "btnClosePort")->isEnabled());
 }
 
 void TestCashControl::floodKeepsTheMemoBounded() {
