@@ -60,6 +60,7 @@ TfmLogicDevice::~TfmLogicDevice() = default;
 
 void TfmLogicDevice::Initialize() {
     FillPortCombo(ui->cbLDComNumber);
+    ui->cbLDComNumber->setCurrentIndex(-1); // no port chosen yet
 }
 
 void TfmLogicDevice::SetNumber() {

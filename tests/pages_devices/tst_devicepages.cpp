@@ -65,6 +65,7 @@ void TestDevicePages::portCombosHold256Ports() {
         QCOMPARE(c->itemText(255), QStringLiteral("COM256"));
     }
     QCOMPARE(Find<QComboBox>(ld, "cbLDBaudrate")->currentIndex(), -1);
+    QCOMPARE(Find<QComboBox>(ld, "cbLDComNumber")->currentIndex(), -1);
     QVERIFY(!DriverExists());
 }
 
