@@ -3,6 +3,7 @@
 #include "driver/ComponentFactory.h"
 #include "driver/ResultCodes.h"
 #include "ledgra/LedgraFindDevice.h"
+#include "ledgra/LedgraLogicalDevices.h"
 #include "ledgra/LedgraSettings.h"
 #include "ledgra/LedgraTableFiles.h"
 #include "ledgra/LedgraTexts.h"
@@ -77,6 +78,7 @@ TLedgraComponent::TLedgraComponent() : FValues(PropertySlots()), FSetOrder(Prope
                                             .arg(VEXA_VERSION_PATCH)
                                             .arg(VEXA_VERSION_TWEAK);
     LedgraSettings::Load(*this);
+    FActiveLD = LedgraLogicalDevices::SavedActive();
 }
 
 TLedgraComponent::~TLedgraComponent() = default;
@@ -216,13 +218,38 @@ int TLedgraComponent::Call(MethodId id) {
                                            Ledgra::ResultDescription(int(RC::FileError)), why));
             return int(RC::FileError);
         }
+        // The logical device in use is the connection just saved.
+        if (QString why; !LedgraLogicalDevices::SaveActive(FActiveLD, &why)) {
+            Finish(int(RC::FileError), QStringLiteral("%1: %2").arg(
+                                           Ledgra::ResultDescription(int(RC::FileError)), why));
+            return int(RC::FileError);
+        }
         break;
+    case MethodId::AddLD:
+    case MethodId::DeleteLD:
+    case MethodId::GetCountLD:
+    case MethodId::EnumLD:
+    case MethodId::SetParamLD:
+    case MethodId::GetParamLD:
+    case MethodId::SetActiveLD:
+    case MethodId::GetActiveLD: {
+        QString description;
+        code = LogicalDevice(id, &description);
+        Finish(code, description);
+        return code;
+    }
     case MethodId::LockPort:
-        code = LockPort();
-        break;
     case MethodId::UnlockPort:
-        FPortLock.Release();
-        break;
+    case MethodId::ServerConnect:
+    case MethodId::ServerDisconnect:
+    case MethodId::AdminUnlockPort:
+    case MethodId::AdminUnlockPorts:
+    case MethodId::Ping: {
+        QString description;
+        code = PrintServer(id, &description);
+        Finish(code, description);
+        return code;
+    }
     case MethodId::ExportTables:
     case MethodId::ImportTables: {
         // The walk calls this object's table methods; the lock is recursive.
@@ -555,14 +582,6 @@ int TLedgraComponent::ServiceCommand(const QString& command, QString* text) {
     if (text)
         *text = ans.text.isEmpty() ? Ledgra::ResultDescription(code) : ans.text;
     return code;
-}
-
-int TLedgraComponent::LockPort() {
-    Platform::FileLock lock(Platform::PortLockFile(Value(P::ComNumber).toInt()), /*wait=*/false);
-    if (!lock.Locked())
-        return int(RC::PortBusy);
-    FPortLock = std::move(lock);
-    return 0;
 }
 
 int TLedgraComponent::ShowProperties() {

@@ -56,7 +56,11 @@ private:
     SerialOptions Serial() const;
     int ShowProperties();
     int ShowTablesDlg();
-    int LockPort();
+    // Logical devices (LedgraLogicalDevices.cpp) and the print server's
+    // ports and ping (LedgraPrintServer.cpp): the result code, and the
+    // description when the code's own is not enough.
+    int LogicalDevice(MethodId id, QString* description);
+    int PrintServer(MethodId id, QString* description);
     void Finish(int code, const QString& description = {});
     void Store(PropertyId id, const QVariant& v);
     QVariant Value(PropertyId id) const { return FValues[size_t(id)]; }
@@ -81,6 +85,9 @@ private:
     std::unique_ptr<ITransport> FTransport;
     bool FPointPositionRead = false; // asked over FTransport
     Platform::FileLock FPortLock;
+    int FLockedCom = 0;            // the port FPortLock holds
+    bool FServerConnected = false; // ServerConnect succeeded
+    int FActiveLD = 0;             // the logical device in use, 0: none
     enum { kSearchIdle, kSearchRunning, kSearchStopping };
     std::atomic<int> FSearchState{kSearchIdle};
     std::atomic<int> FSearchCom{0};

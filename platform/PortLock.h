@@ -17,13 +17,22 @@ public:
     FileLock(FileLock&& o) noexcept;
     FileLock& operator=(FileLock&& o) noexcept;
     bool Locked() const { return FFd >= 0; }
+    // Locked, and the lock file is still the one locked: an administrator
+    // has not broken the lock meanwhile.
+    bool Held() const;
     void Release();
 
 private:
     int FFd = -1;
+    QString FPath;
 };
 
 // The lock of one COM port.
 QString PortLockFile(int comNumber);
+// Administrative unlocks: the lock file is removed, so the next locker takes
+// the port at once whoever held it; the old holder keeps a lock on nothing.
+// False when a file could not be removed.
+bool BreakPortLock(int comNumber);
+bool BreakPortLocks();
 
 } // namespace Platform

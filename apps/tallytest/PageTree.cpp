@@ -1,6 +1,9 @@
 #include "apps/tallytest/PageTree.h"
 
 #include "common/fmuReasonCodes.h"
+#include "pages/devices/fmuCashControl.h"
+#include "pages/devices/fmuLogicDevice.h"
+#include "pages/devices/fmuPrintServer.h"
 #include "pages/fn/fmuFN.h"
 #include "pages/fn/fmuFNFiscalization.h"
 #include "pages/fn/fmuRNM.h"
@@ -128,7 +131,10 @@ constexpr TTabDef kTabs[] = {
     {Group("Сервис"), CreatePage<TfmReadDump>},
     {Group("Прочее"), CreatePage<TfmExtendedService>},
     {Group("Прочее"), CreatePage<TfmConnectionTest>},
+    {Group("Прочее"), CreatePage<TfmLogicDevice>},
     {Group("Прочее"), CreatePage<TfmFindDevice>},
+    {Group("Прочее"), CreatePage<TfmPrintServer>},
+    {Group("Прочее"), CreatePage<TfmCashControl>},
     {Group("Прочее"), CreatePage<TfmConnection>},
 };
 } // namespace
