@@ -31,3 +31,6 @@ void AddHandlers(VRHandlerTable& t); // marking codes, their checks and sale not
 namespace VRGraphics {
 void AddHandlers(VRHandlerTable& t); // graphics memory, barcodes, 2D codes, dot lines
 }
+namespace VRPeripherals {
+void AddHandlers(VRHandlerTable& t); // presenter, older printer's status, ping; wraps the status
+}

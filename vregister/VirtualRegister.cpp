@@ -7,6 +7,7 @@
 #include "vregister/VRHandlers.h"
 #include "vregister/VRMarking.h"
 #include "vregister/VRModelProfile.h"
+#include "vregister/VRPeripherals.h"
 #include "vregister/VRPrinter.h"
 #include "vregister/VRState.h"
 
@@ -32,6 +33,7 @@ const VRHandlerTable& Handlers() {
         VRGraphics::AddHandlers(t);
         VRReceipt::AddHandlers(t);
         VRMarking::AddHandlers(t); // after the receipt's: it wraps some of them
+        VRPeripherals::AddHandlers(t); // after the status's: it wraps them
         return t;
     }();
     return table;
@@ -225,7 +227,9 @@ Answer VirtualRegister::Raw(const Request& req) {
     // The fiscal storage's commands; the rest "command not supported".
     Answer a;
     a.kind = FrameKind::RawAnswer;
-    const auto code = VRFiscal::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
+    auto code = VRFiscal::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
+    if (!code)
+        code = VRPeripherals::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
     a.code = code ? *code : int(RC::NotSupported);
     return a;
 }

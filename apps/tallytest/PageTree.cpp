@@ -6,6 +6,11 @@
 #include "pages/fn/fmuRNM.h"
 #include "pages/marking/fmuFNKTN.h"
 #include "pages/marking/fmuFNKTN2.h"
+#include "pages/periph/fmuCashCore.h"
+#include "pages/periph/fmuCommand.h"
+#include "pages/periph/fmuIBMPrinter.h"
+#include "pages/periph/fmuPresenter.h"
+#include "pages/periph/fmuTest.h"
 #include "pages/printing/fmu2DBarcode.h"
 #include "pages/printing/fmuPDF417.h"
 #include "pages/printing/fmuPrintAttribute.h"
@@ -111,6 +116,11 @@ constexpr TTabDef kTabs[] = {
     {Group("Параметры устройства"), CreatePage<TfmWares>},
     {Group("Прочее"), CreatePage<TfmConnectionTest>},
     {Group("Прочее"), CreatePage<TfmFindDevice>},
+    {Group("Прочее"), CreatePage<TfmPresenter>},
+    {Group("Прочее"), CreatePage<TfmIBMPrinter>},
+    {Group("Прочее"), CreatePage<TfmCommand>},
+    {Group("Прочее"), CreatePage<TfmCashCore>},
+    {Group("Прочее"), CreatePage<TfmTest>},
     {Group("Прочее"), CreatePage<TfmConnection>},
 };
 } // namespace
