@@ -504,4 +504,61 @@ inline constexpr int kTable = 17;
 inline constexpr int PrintAttributes = 12;
 inline constexpr int MinimizeEF = 28;
 } // namespace RegionalField
+// ---- peripherals, the older printer's status, raw commands ----
+namespace Ledgra {
+// ReceiptOutputType of OutputReceipt: what the presenter does with the
+// receipt it holds.
+namespace ReceiptOutput {
+enum : int {
+    Issue = 0,     // push it out of the slot to the customer
+    Hold = 1,      // keep it inside the presenter (at its input)
+    IssueHeld = 2, // present it at the slot, held there until taken
+};
+} // namespace ReceiptOutput
+
+// Bits of IBMFlags after GetIBMStatus, and the one bit after
+// GetShortIBMStatus.
+namespace IBMFlag {
+enum : int { Serialized = 0, Fiscalized = 1, Activated = 2, SessionOpen = 3, Hours24Over = 4 };
+enum : int { PrintBufferEmpty = 0 };
+} // namespace IBMFlag
+// The bits of the older printer's status bytes the register sets (byte n,
+// bit b as IBMBit(n, b) of the status's byte n).
+namespace IBMStatus {
+inline constexpr int kBytes = 8;
+enum Byte1 : int { CommandComplete1 = 0, ReceiptHome = 1, LeftHome = 2, CoverOpen = 5, PrintError = 6 };
+enum Byte2 : int { SlipFront = 1, SlipTop = 2, Always1 = 3, BufferEmpty = 6 };
+enum Byte3 : int { CommandComplete3 = 7 };
+enum Byte5 : int { Default1Of5 = 5 };
+enum Byte7 : int { DrawerOpen = 3, Default1Of7 = 5 };
+// Byte 8: the fiscal offline mode in bits 0..2; 1 while the operator's link
+// is down.
+inline constexpr int kOfflineMask = 0x07;
+} // namespace IBMStatus
+
+// Ping: PingResult after the register tried the address of URL, PingTime in
+// milliseconds.
+namespace PingResult {
+enum : int { Reached = 0, HostNotFound = 1, NoAnswer = 2 };
+} // namespace PingResult
+
+// Raw commands (ExchangeBytes): the first byte is the command code; the
+// commands below are followed by the operator's password, 4 bytes, lowest
+// first, then their parameters. The answer repeats the code, then the result
+// code, then the data. A code with no command answers NotSupported; the
+// extended group (0xFE) takes a second code byte.
+namespace RawCommand {
+enum : int {
+    ShortStatus = 0x10,
+    Status = 0x11,
+    Beep = 0x13,
+    ReadCashReg = 0x1A,
+    ReadOperationReg = 0x1B,
+    Extended = 0xFE,
+};
+inline constexpr int kPasswordBytes = 4;
+// The code the unsupported-command scan never sends: on registers of the
+// family it resets the settings.
+inline constexpr int kScanSkipped = 0x16;
+} // namespace RawCommand
 } // namespace Ledgra

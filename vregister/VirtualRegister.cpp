@@ -8,6 +8,7 @@
 #include "vregister/VRHandlers.h"
 #include "vregister/VRMarking.h"
 #include "vregister/VRModelProfile.h"
+#include "vregister/VRPeripherals.h"
 #include "vregister/VRPrinter.h"
 #include "vregister/VRState.h"
 
@@ -36,6 +37,7 @@ const VRHandlerTable& Handlers() {
         VRDocuments::AddHandlers(t);
         VRExtended::AddHandlers(t);
         VRDump::AddHandlers(t);
+        VRPeripherals::AddHandlers(t); // after the status's: it wraps them
         return t;
     }();
     return table;
@@ -233,6 +235,7 @@ Answer VirtualRegister::Raw(const Request& req) {
     auto code = VRFiscal::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
     if (!code)
         code = VRExtended::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
+        code = VRPeripherals::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
     a.code = code ? *code : int(RC::NotSupported);
     return a;
 }

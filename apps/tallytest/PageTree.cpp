@@ -12,6 +12,11 @@
 #include "pages/fndocs/fmuFNOFD.h"
 #include "pages/marking/fmuFNKTN.h"
 #include "pages/marking/fmuFNKTN2.h"
+#include "pages/periph/fmuCashCore.h"
+#include "pages/periph/fmuCommand.h"
+#include "pages/periph/fmuIBMPrinter.h"
+#include "pages/periph/fmuPresenter.h"
+#include "pages/periph/fmuTest.h"
 #include "pages/printing/fmu2DBarcode.h"
 #include "pages/printing/fmuPDF417.h"
 #include "pages/printing/fmuPrintAttribute.h"
@@ -135,6 +140,11 @@ constexpr TTabDef kTabs[] = {
     {Group("Прочее"), CreatePage<TfmFindDevice>},
     {Group("Прочее"), CreatePage<TfmPrintServer>},
     {Group("Прочее"), CreatePage<TfmCashControl>},
+    {Group("Прочее"), CreatePage<TfmPresenter>},
+    {Group("Прочее"), CreatePage<TfmIBMPrinter>},
+    {Group("Прочее"), CreatePage<TfmCommand>},
+    {Group("Прочее"), CreatePage<TfmCashCore>},
+    {Group("Прочее"), CreatePage<TfmTest>},
     {Group("Прочее"), CreatePage<TfmConnection>},
 };
 } // namespace
