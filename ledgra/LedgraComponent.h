@@ -4,6 +4,7 @@
 
 #include "driver/ILedgra.h"
 #include "driver/LedgraProtocol.h"
+#include "ledgra/LedgraReceiptDB.h"
 #include "ledgra/Transport.h"
 #include "platform/PortLock.h"
 
@@ -57,6 +58,19 @@ private:
     int ShowProperties();
     int ShowTablesDlg();
     int LockPort();
+    // The receipt database: its methods, and each document a method of the
+    // register printed kept there.
+    int ReceiptDBCall(MethodId id);
+    void RecordDocument(const MethodInfo& m);
+    int PrintDocumentCopy(const LedgraReceiptDB::Document& d);
+    void ShowDocument(const LedgraReceiptDB::Document& d);
+    // The serial number of the register's fiscal storage, asked once a link.
+    int FnSerial(QString* serial);
+    int PaymentCall(MethodId id);
+    // A device method the component calls for itself: the caller's
+    // properties stay as they are (the outputs come in `outputs`).
+    int InnerCall(MethodId id, const LedgraProtocol::Values& inputs,
+                  LedgraProtocol::Values* outputs = nullptr);
     void Finish(int code, const QString& description = {});
     void Store(PropertyId id, const QVariant& v);
     QVariant Value(PropertyId id) const { return FValues[size_t(id)]; }
@@ -81,6 +95,12 @@ private:
     std::unique_ptr<ITransport> FTransport;
     bool FPointPositionRead = false; // asked over FTransport
     Platform::FileLock FPortLock;
+    QString FFnSerial; // of the register on FTransport
+    // The shift's documents being walked, and the next one.
+    std::vector<LedgraReceiptDB::Document> FWalk;
+    size_t FWalkNext = 0;
+    bool FWalking = false;
+    QString FLastPayment; // the payment this object created last
     enum { kSearchIdle, kSearchRunning, kSearchStopping };
     std::atomic<int> FSearchState{kSearchIdle};
     std::atomic<int> FSearchCom{0};

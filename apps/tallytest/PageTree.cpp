@@ -1,6 +1,8 @@
 #include "apps/tallytest/PageTree.h"
 
 #include "common/fmuReasonCodes.h"
+#include "pages/db/fmuDB.h"
+#include "pages/db/fmuDBSession.h"
 #include "pages/fn/fmuFN.h"
 #include "pages/fn/fmuFNFiscalization.h"
 #include "pages/fn/fmuRNM.h"
@@ -20,6 +22,7 @@
 #include "pages/printing/fmuPrintTest.h"
 #include "pages/printing/fmuPrintText.h"
 #include "pages/printing/fmuTestEncoding.h"
+#include "pages/quenta/fmuQuenta.h"
 #include "pages/receipts/fmuExPayments.h"
 #include "pages/receipts/fmuExPayments2.h"
 #include "pages/receipts/fmuFNAgent.h"
@@ -109,9 +112,12 @@ constexpr TTabDef kTabs[] = {
     {Group("Параметры устройства"), CreatePage<TfmWorkTotalizer>},
     {Group("Параметры устройства"), CreatePage<TfmFont>},
     {Group("Параметры устройства"), CreatePage<TfmWares>},
+    {Group("БД чеков"), CreatePage<TfmDB>},
+    {Group("БД чеков"), CreatePage<TfmDBSession>},
     {Group("Прочее"), CreatePage<TfmConnectionTest>},
     {Group("Прочее"), CreatePage<TfmFindDevice>},
     {Group("Прочее"), CreatePage<TfmConnection>},
+    {Group("Quenta"), CreatePage<TfmQuenta>},
 };
 } // namespace
 
