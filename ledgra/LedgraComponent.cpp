@@ -4,6 +4,7 @@
 #include "driver/ResultCodes.h"
 #include "ledgra/LedgraFindDevice.h"
 #include "ledgra/LedgraLogicalDevices.h"
+#include "ledgra/LedgraPayments.h"
 #include "ledgra/LedgraSettings.h"
 #include "ledgra/LedgraTableFiles.h"
 #include "ledgra/LedgraTexts.h"
@@ -259,7 +260,17 @@ int TLedgraComponent::Call(MethodId id) {
         Finish(r.code, r.description);
         return r.code;
     }
+    case MethodId::DBFindDocument:
+    case MethodId::DBPrintDocument:
+    case MethodId::DBQueryDocumentsInSession:
+    case MethodId::DBPrintNextDocument:
+    case MethodId::DBGetNextDocument:
+        return ReceiptDBCall(id); // sets the description itself
+    case MethodId::ClearResult:
+        break;
     default:
+        if (LedgraPayments::IsPaymentMethod(id))
+            return PaymentCall(id);
         if (m.kind == MethodKind::Component)
             code = int(RC::VirtualNotSupported);
         else
@@ -344,6 +355,7 @@ int TLedgraComponent::Connect() {
 void TLedgraComponent::TakeLink(std::unique_ptr<ITransport> link) {
     FTransport = std::move(link);
     FPointPositionRead = false; // another link may reach another register
+    FFnSerial.clear();
 }
 
 int TLedgraComponent::ReadPointPosition() {
@@ -553,6 +565,8 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
             if (id == P::ResultCodeDescription)
                 reason = v.toString();
     Finish(code, reason);
+    if (code == 0)
+        RecordDocument(m);
     return code;
 }
 
@@ -582,6 +596,15 @@ int TLedgraComponent::ServiceCommand(const QString& command, QString* text) {
     if (text)
         *text = ans.text.isEmpty() ? Ledgra::ResultDescription(code) : ans.text;
     return code;
+}
+
+int TLedgraComponent::PaymentCall(MethodId id) {
+    // The service's answer is awaited with the lock held, as a device's is.
+    const LedgraPayments::TIO io{[this](PropertyId p) { return Value(p); },
+                                 [this](PropertyId p, const QVariant& v) { Store(p, v); }};
+    const auto r = LedgraPayments::Run(id, io, FLastPayment);
+    Finish(r.code, r.description);
+    return r.code;
 }
 
 int TLedgraComponent::ShowProperties() {

@@ -4,6 +4,7 @@
 
 #include "driver/ILedgra.h"
 #include "driver/LedgraProtocol.h"
+#include "ledgra/LedgraReceiptDB.h"
 #include "ledgra/Transport.h"
 #include "platform/PortLock.h"
 
@@ -61,6 +62,19 @@ private:
     // description when the code's own is not enough.
     int LogicalDevice(MethodId id, QString* description);
     int PrintServer(MethodId id, QString* description);
+    // The receipt database: its methods, and each document a method of the
+    // register printed kept there.
+    int ReceiptDBCall(MethodId id);
+    void RecordDocument(const MethodInfo& m);
+    int PrintDocumentCopy(const LedgraReceiptDB::Document& d);
+    void ShowDocument(const LedgraReceiptDB::Document& d);
+    // The serial number of the register's fiscal storage, asked once a link.
+    int FnSerial(QString* serial);
+    int PaymentCall(MethodId id);
+    // A device method the component calls for itself: the caller's
+    // properties stay as they are (the outputs come in `outputs`).
+    int InnerCall(MethodId id, const LedgraProtocol::Values& inputs,
+                  LedgraProtocol::Values* outputs = nullptr);
     void Finish(int code, const QString& description = {});
     void Store(PropertyId id, const QVariant& v);
     QVariant Value(PropertyId id) const { return FValues[size_t(id)]; }
@@ -88,6 +102,12 @@ private:
     int FLockedCom = 0;            // the port FPortLock holds
     bool FServerConnected = false; // ServerConnect succeeded
     int FActiveLD = 0;             // the logical device in use, 0: none
+    QString FFnSerial; // of the register on FTransport
+    // The shift's documents being walked, and the next one.
+    std::vector<LedgraReceiptDB::Document> FWalk;
+    size_t FWalkNext = 0;
+    bool FWalking = false;
+    QString FLastPayment; // the payment this object created last
     enum { kSearchIdle, kSearchRunning, kSearchStopping };
     std::atomic<int> FSearchState{kSearchIdle};
     std::atomic<int> FSearchCom{0};

@@ -5,6 +5,7 @@
 #include "driver/ResultCodes.h"
 #include "ledgra/LedgraComponent.h"
 #include "ledgra/LedgraSettings.h"
+#include "ledgra/PaymentService.h"
 #include "platform/FileLimits.h"
 #include "platform/LedgraErrors.h"
 #include "platform/SerialPorts.h"
@@ -184,6 +185,11 @@ QString Usage() {
                "  --vr-help                   перечислить служебные команды ККТ\n"
                "  --vr-state                  показать имитации и настройки ККТ\n"
                "  --clear-tape                очистить бумажную ленту\n"
+               "  --pay КОМАНДА               имитатор сервиса оплаты: как завершаются новые "
+               "платежи\n"
+               "                              (success, cancel, refuse, expire), как он "
+               "отвечает\n"
+               "                              (normal, garbage, slow МС, silent), state\n"
                "  --tape [N]                  после элементов: последние N записей ленты "
                "(без N - все)\n"
                "  --tape-image FILE [N]       после элементов: последние N записей ленты "
@@ -198,6 +204,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     QStringList service;
     QStringList after;                 // service commands that show what the items did
     QString tapeImage, tapeImageCount; // --tape-image: the file and the records
+    QStringList payOrders;             // --pay: to the simulated payment service
     auto usage = [&](const QString& why) {
         err << "ledgra: " << why << "\n";
         err.flush();
@@ -274,6 +281,10 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             service << QStringLiteral("clear-faults");
         } else if (a == QLatin1String("--vr-state")) {
             service << QStringLiteral("state");
+        } else if (a == QLatin1String("--pay")) {
+            if (!value(&v))
+                return usage(QStringLiteral("--pay без команды"));
+            payOrders << v;
         } else if (a == QLatin1String("--clear-tape")) {
             service << QStringLiteral("clear-tape");
         } else if (a == QLatin1String("--tape")) {
@@ -295,6 +306,20 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             itemTexts << a;
         }
     }
+    // The simulated payment service of the folder (--data is known now) is
+    // told at once; it needs no driver object.
+    for (const QString& order : payOrders) {
+        QString text;
+        const bool ok = PaymentService::TService().Command(order, &text);
+        (ok ? out : err) << text << "\n";
+        out.flush();
+        err.flush();
+        if (!ok)
+            return kUsage;
+    }
+    if (!payOrders.isEmpty() && itemTexts.isEmpty() && service.isEmpty() && after.isEmpty() &&
+        tapeImage.isEmpty())
+        return kOk;
     if (itemTexts.isEmpty() && service.isEmpty() && after.isEmpty() && tapeImage.isEmpty())
         return usage(QStringLiteral("нет элементов\n") + Usage());
 

@@ -12,10 +12,27 @@ namespace LedgraSettings {
 const std::vector<PropertyId>& Persistent() {
     using enum PropertyId;
     static const std::vector<PropertyId> p = {
-        ConnectionType,       ComNumber,          BaudRate,         Timeout,
-        ComputerName,         IPAddress,          TCPPort,          UseIPAddress,
-        TCPConnectionTimeout, Password,           SysAdminPassword, ProtocolType,
-        MaxCommandSendCount,  MaxAnswerReadCount, SearchTimeout,
+        ConnectionType,
+        ComNumber,
+        BaudRate,
+        Timeout,
+        ComputerName,
+        IPAddress,
+        TCPPort,
+        UseIPAddress,
+        TCPConnectionTimeout,
+        Password,
+        SysAdminPassword,
+        ProtocolType,
+        MaxCommandSendCount,
+        MaxAnswerReadCount,
+        SearchTimeout,
+        // The payment manager's service and cash-register link, the receipt
+        // database's folder.
+        QuentaServerAddress,
+        QuentaTimeout,
+        QuentaCashRegisterCode,
+        DBDefaultFilePath,
     };
     return p;
 }
@@ -43,6 +60,7 @@ void Defaults(ILedgra& o) {
     o.Set(MaxAnswerReadCount, 3);
     o.Set(SearchTimeout, 600);
     o.Set(ConnectionTimeout, 5000);
+    o.Set(QuentaTimeout, 10000);
 }
 
 // The values a setting may take; a value of ledgra.ini outside them (a file
@@ -62,6 +80,7 @@ const Range kRanges[] = {
     {PropertyId::MaxCommandSendCount, 1, 100},
     {PropertyId::MaxAnswerReadCount, 1, 100},
     {PropertyId::SearchTimeout, 1, 600000},
+    {PropertyId::QuentaTimeout, 100, 600000},
 };
 
 bool InRange(PropertyId id, const QVariant& v) {

@@ -1,6 +1,8 @@
 #include "apps/tallytest/PageTree.h"
 
 #include "common/fmuReasonCodes.h"
+#include "pages/db/fmuDB.h"
+#include "pages/db/fmuDBSession.h"
 #include "pages/devices/fmuCashControl.h"
 #include "pages/devices/fmuLogicDevice.h"
 #include "pages/devices/fmuPrintServer.h"
@@ -31,6 +33,7 @@
 #include "pages/printing/fmuPrintTest.h"
 #include "pages/printing/fmuPrintText.h"
 #include "pages/printing/fmuTestEncoding.h"
+#include "pages/quenta/fmuQuenta.h"
 #include "pages/receipts/fmuExPayments.h"
 #include "pages/receipts/fmuExPayments2.h"
 #include "pages/receipts/fmuFNAgent.h"
@@ -135,6 +138,8 @@ constexpr TTabDef kTabs[] = {
     {Group("Параметры устройства"), CreatePage<TfmMinimizeEF>},
     {Group("Сервис"), CreatePage<TfmReadDump>},
     {Group("Прочее"), CreatePage<TfmExtendedService>},
+    {Group("БД чеков"), CreatePage<TfmDB>},
+    {Group("БД чеков"), CreatePage<TfmDBSession>},
     {Group("Прочее"), CreatePage<TfmConnectionTest>},
     {Group("Прочее"), CreatePage<TfmLogicDevice>},
     {Group("Прочее"), CreatePage<TfmFindDevice>},
@@ -146,6 +151,7 @@ constexpr TTabDef kTabs[] = {
     {Group("Прочее"), CreatePage<TfmCashCore>},
     {Group("Прочее"), CreatePage<TfmTest>},
     {Group("Прочее"), CreatePage<TfmConnection>},
+    {Group("Quenta"), CreatePage<TfmQuenta>},
 };
 } // namespace
 

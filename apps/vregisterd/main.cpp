@@ -1,6 +1,7 @@
 // vregisterd: serves the virtual register of the component's folder over TCP,
 // on pseudo-terminal serial ports, and announces it by UDP.
 #include "driver/DeviceFacts.h"
+#include "ledgra/PaymentService.h"
 #include "platform/PortMap.h"
 #include "platform/SerialPorts.h"
 #include "vregister/VRAnnouncer.h"
@@ -41,7 +42,9 @@ QString Usage() {
         "                   только с этого компьютера; с другого - если первая строка\n"
         "                   ФАЙЛА задана в LEDGRA_SERVICE_SECRET вызывающей программы\n"
         "  --idle-timeout С  закрывать соединение, молчащее С секунд (60; 0 - никогда)\n"
-        "Нужен --port или --pty. Останавливается по SIGINT и SIGTERM.\n");
+        "  --payments ПОРТ  имитатор сервиса оплаты по HTTP на адресе --listen;\n"
+        "                   0 - любой свободный порт\n"
+        "Нужен --port, --pty или --payments. Останавливается по SIGINT и SIGTERM.\n");
 }
 
 // "HOST[:PORT]" of --announce; false when the port is not a number.
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
     int baudCode = -1;
     bool announce = false;
     VRAnnouncer::Options announceOptions;
+    int paymentsPort = -1;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -118,7 +122,8 @@ int main(int argc, char** argv) {
         static const QStringList kWithValue = {
             QStringLiteral("--data"),           QStringLiteral("--listen"),
             QStringLiteral("--port"),           QStringLiteral("--baud"),
-            QStringLiteral("--service-secret"), QStringLiteral("--idle-timeout")};
+            QStringLiteral("--service-secret"), QStringLiteral("--idle-timeout"),
+            QStringLiteral("--payments")};
         if (!kWithValue.contains(a))
             return usage(QStringLiteral("неизвестный параметр %1").arg(a));
         if (i + 1 >= args.size())
@@ -134,6 +139,11 @@ int main(int argc, char** argv) {
             if (!ok || options.port < 0 || options.port > 65535)
                 return usage(QStringLiteral("неверный порт: %1").arg(v));
             havePort = true;
+        } else if (a == QLatin1String("--payments")) {
+            bool ok = false;
+            paymentsPort = v.toInt(&ok);
+            if (!ok || paymentsPort < 0 || paymentsPort > 65535)
+                return usage(QStringLiteral("неверный порт: %1").arg(v));
         } else if (a == QLatin1String("--baud")) {
             baudCode = Ledgra::BaudCodeOfRate(v.toInt());
             if (baudCode < 0)
@@ -155,7 +165,7 @@ int main(int argc, char** argv) {
                 return usage(QStringLiteral("%1: секрет пуст").arg(v));
         }
     }
-    if (!havePort && ptyCount == 0)
+    if (!havePort && ptyCount == 0 && paymentsPort < 0)
         return usage(QStringLiteral("не задан --port"));
     if (announce && !havePort)
         return usage(QStringLiteral("--announce без --port: объявлять нечего"));
@@ -251,12 +261,24 @@ int main(int argc, char** argv) {
         std::printf("vregisterd: объявляет на %s:%d\n",
                     announceOptions.host.toLocal8Bit().constData(), announceOptions.port);
     }
+    std::unique_ptr<PaymentService::THttpServer> payments;
+    if (paymentsPort >= 0) {
+        payments = std::make_unique<PaymentService::THttpServer>(options.address, paymentsPort);
+        QString error;
+        if (!payments->Start(&error)) {
+            err << "vregisterd: не удается слушать " << error << "\n";
+            return 1;
+        }
+        std::printf("vregisterd: сервис оплаты http://%s:%d\n",
+                    options.address.toLocal8Bit().constData(), payments->Port());
+    }
     std::fflush(stdout);
     err.flush();
 
     int sig = 0;
     while (sigwait(&stopSignals, &sig) != 0) {
     }
+    payments.reset();
     announcer.reset();
     ptys.clear();
     if (server)

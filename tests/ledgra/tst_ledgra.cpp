@@ -89,9 +89,9 @@ void TestLedgra::resultPropertiesAfterEveryCall() {
     QVERIFY(d.ECRInput().startsWith(QLatin1String("4C 47 01 01")));  // a request frame
     QVERIFY(d.ECROutput().startsWith(QLatin1String("4C 47 01 02"))); // its answer
     QCOMPARE(d.OperatorNumber(), 30);
-    // A method the register does not have yet: a code no page acts on, never 0.
-    QCOMPARE(d.DBQueryDocumentsInSession(), int(RC::VirtualNotSupported));
-    QCOMPARE(d.ResultCodeDescription(), QStringLiteral("Не поддерживается виртуальной ККТ"));
+    // A component method that fails: its own code and description, never 0.
+    QCOMPARE(d.DBQueryDocumentsInSession(), int(RC::DBFileMissing));
+    QVERIFY(d.ResultCodeDescription().startsWith(QStringLiteral("Файл БД чеков не найден")));
     // A raw command the register does not know.
     d.SetBinaryConversion(1);
     d.SetTransferBytes(QStringLiteral("FC"));
