@@ -3,6 +3,7 @@
 
 #include "vregister/VRGraphics.h"
 
+#include "common/databar/untDataBar.h"
 #include "driver/ResultCodes.h"
 #include "vregister/VRHandlers.h"
 #include "vregister/VRModelProfile.h"
@@ -579,8 +580,6 @@ std::optional<Linear> Ean8(const QString& s) {
     return Linear{BarcodeFormat::EAN8, s};
 }
 
-// The GS1 DataBar types (11-17) are in the printer's list but not drawn by
-// this register: they answer that the model cannot print them.
 const PrinterType kPrinterTypes[] = {
     {0, "UPC-A", As<BarcodeFormat::UPCA>},
     {1, "UPC-E", UpcE},
@@ -594,15 +593,49 @@ const PrinterType kPrinterTypes[] = {
     {10, "PDF417", nullptr},
     {20, "CODE32", Code32Linear},
 };
-constexpr int kFirstDataBar = 11, kLastDataBar = 17;
+
+// The GS1 DataBar types of the printer's list. Limited (13) is in the list
+// but not drawn by this model: it answers that the model cannot print it.
+struct DataBarType {
+    int code;
+    const char* name;
+    DataBar::Type type;
+};
+const DataBarType kDataBarTypes[] = {
+    {11, "GS1 DataBar Omnidirectional", DataBar::Type::Omnidirectional},
+    {12, "GS1 DataBar Truncated", DataBar::Type::Truncated},
+    {14, "GS1 DataBar Expanded", DataBar::Type::Expanded},
+    {15, "GS1 DataBar Stacked", DataBar::Type::Stacked},
+    {16, "GS1 DataBar Stacked Omnidirectional", DataBar::Type::StackedOmnidirectional},
+    {17, "GS1 DataBar Expanded Stacked", DataBar::Type::ExpandedStacked},
+};
+constexpr int kDataBarLimited = 13;
+// Blank modules at each side of a DataBar symbol, as the other symbols have.
+constexpr int kDataBarQuiet = 10;
+// Segments in a row of Expanded Stacked: two pairs of characters.
+constexpr int kDataBarSegments = 4;
+
+std::optional<Dots> DataBarSymbol(DataBar::Type type, const QString& data) {
+    const auto e = DataBar::Encode(type, data.toStdString(), kDataBarSegments);
+    if (!e.symbol)
+        return std::nullopt;
+    Dots d = Dots::Blank(e.symbol->width + 2 * kDataBarQuiet, e.symbol->height);
+    for (int y = 0; y < e.symbol->height; ++y)
+        for (int x = 0; x < e.symbol->width; ++x)
+            if (e.symbol->At(x, y))
+                d.Set(x + kDataBarQuiet, y);
+    return d;
+}
 
 int PrintBarcodeUsingPrinter(VRContext& c) {
     const int type = c.InInt(P::BarcodeType);
-    if (type >= kFirstDataBar && type <= kLastDataBar)
+    if (type == kDataBarLimited)
         return int(RC::BadParameterForModel);
     const auto t = std::find_if(std::begin(kPrinterTypes), std::end(kPrinterTypes),
                                 [&](const PrinterType& p) { return p.code == type; });
-    if (t == std::end(kPrinterTypes))
+    const auto bar = std::find_if(std::begin(kDataBarTypes), std::end(kDataBarTypes),
+                                  [&](const DataBarType& b) { return b.code == type; });
+    if (t == std::end(kPrinterTypes) && bar == std::end(kDataBarTypes))
         return kBad;
     const int width = c.InInt(P::BarWidth), height = c.InInt(P::LineNumber);
     const int hri = c.InInt(P::HRIPosition), font = c.InInt(P::FontType);
@@ -611,7 +644,11 @@ int PrintBarcodeUsingPrinter(VRContext& c) {
         return kBad;
     const QString data = c.InStr(P::BarCode);
     std::optional<Dots> d;
-    if (!t->linear) { // PDF417: rows of the symbol as tall as three modules
+    if (bar != std::end(kDataBarTypes)) { // rows of fixed heights in modules
+        d = DataBarSymbol(bar->type, data);
+        if (d)
+            d->scaleX = d->scaleY = width;
+    } else if (!t->linear) { // PDF417: rows of the symbol as tall as three modules
         d = Symbol(BarcodeFormat::PDF417, Wide(data), false);
         if (d)
             d->scaleX = d->scaleY = width;
@@ -627,7 +664,8 @@ int PrintBarcodeUsingPrinter(VRContext& c) {
     if (const int code = Align(c.Store, *d, 0))
         return code;
     // The HRI font: 0 the main font, 1 the condensed one.
-    return PrintSymbol(c, *d, QStringLiteral("Штрихкод %1: %2").arg(QLatin1String(t->name), data),
+    const char* name = bar != std::end(kDataBarTypes) ? bar->name : t->name;
+    return PrintSymbol(c, *d, QStringLiteral("Штрихкод %1: %2").arg(QLatin1String(name), data),
                        data, hri, font == 0 ? 1 : 3);
 }
 

@@ -13,6 +13,7 @@
 #include "tests/support/PageTestSupport.h"
 #include "vregister/VRGraphics.h"
 #include "vregister/VRPrinter.h"
+#include "vregister/VRTapeImage.h"
 #include "vregister/VirtualRegister.h"
 
 #include <QCheckBox>
@@ -22,6 +23,9 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSpinBox>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
 
 namespace {
 
@@ -109,6 +113,9 @@ private Q_SLOTS:
     void barcodeBarAndCut_data();
     void barcodeBarAndCut();
     void barcodePrinterAll();
+    void barcodePrinterOnTape_data();
+    void barcodePrinterOnTape();
+    void barcodePrinterAllOnRegister();
     void lineHex();
     void blackLine_data();
     void blackLine();
@@ -385,6 +392,88 @@ void TestPrintGraphics::barcodePrinterAll() {
     Click(page, "btnPrintAll");
     QCOMPARE(F.Fake->Calls().last(), QStringLiteral("PrintBarcodeUsingPrinter"));
     QCOMPARE(F.Fake->CallCount(MethodId::PrintBarcodeUsingPrinter), 2);
+}
+
+// The newest print on the embedded register's tape drawn as the tape window
+// draws it, and read by an independent reader; "<unread>" when it reads
+// nothing.
+QString ReadNewestPrint(ZXing::BarcodeFormats formats) {
+    VRStore s(VR::DefaultRegisterPath());
+    const auto tape = VRPrinter::Tape(s);
+    auto it = tape.rbegin();
+    while (it != tape.rend() && it->kind != QLatin1String(VRGraphics::kDots))
+        ++it;
+    if (it == tape.rend())
+        return QStringLiteral("<no print>");
+    const QImage img = VRTapeImage::Render({*it}, 576, [&](int font) {
+                           return VRPrinter::Metrics(s, font);
+                       }).convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(formats);
+    hints.setTryHarder(true);
+    const auto r = ZXing::ReadBarcode({img.constBits(), img.width(), img.height(),
+                                       ZXing::ImageFormat::Lum, int(img.bytesPerLine())},
+                                      hints);
+    return r.isValid() ? QString::fromStdString(r.text()) : QStringLiteral("<unread>");
+}
+
+// Every symbology the printer draws, through the page's button on the
+// embedded register, read back from the tape.
+void TestPrintGraphics::barcodePrinterOnTape_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("read");
+    using F = ZXing::BarcodeFormat;
+    QTest::newRow("UPC-A") << 0 << "123456789012" << int(F::UPCA) << "123456789012";
+    QTest::newRow("UPC-E of UPC-A") << 1 << "012345000065" << int(F::UPCE) << "01234565";
+    QTest::newRow("UPC-E") << 1 << "01234565" << int(F::UPCE) << "01234565";
+    QTest::newRow("EAN13") << 2 << "460123456789" << int(F::EAN13) << "4601234567893";
+    QTest::newRow("CODE128") << 8 << "ABC-12345/x" << int(F::Code128) << "ABC-12345/x";
+    QTest::newRow("DataBar") << 10 << "1234567890123" << int(F::DataBar) << "12345678901231";
+    QTest::newRow("DataBar Truncated")
+        << 11 << "04601234567893" << int(F::DataBar) << "04601234567893";
+    QTest::newRow("DataBar Expanded")
+        << 13 << "(01)04601234567893" << int(F::DataBarExpanded) << "(01)04601234567893";
+    QTest::newRow("DataBar Stacked")
+        << 14 << "1234567890123" << int(F::DataBar) << "12345678901231";
+    QTest::newRow("DataBar Stacked Omni")
+        << 15 << "1234567890123" << int(F::DataBar) << "12345678901231";
+    QTest::newRow("DataBar Expanded Stacked")
+        << 16 << "(01)04601234567893(21)ABCDEFGH" << int(F::DataBarExpanded)
+        << "(01)04601234567893(21)ABCDEFGH";
+}
+
+void TestPrintGraphics::barcodePrinterOnTape() {
+    QFETCH(int, index);
+    QFETCH(QString, data);
+    QFETCH(int, format);
+    QFETCH(QString, read);
+    F.UseVirtualRegister();
+    TfmPrintBarcodePrinter page;
+    Find<QComboBox>(page, "cbBarcodeType")->setCurrentIndex(index);
+    Find<QLineEdit>(page, "edtBarcode")->setText(data);
+    Find<QCheckBox>(page, "chbCutPaper")->setChecked(false);
+    Find<QCheckBox>(page, "chbPrintMaxWidth")->setChecked(false);
+    Click(page, "btnPrintBarcode");
+    QCOMPARE(ReadNewestPrint(ZXing::BarcodeFormat(format)), read);
+}
+
+// "Печатать все штрих-коды" on the embedded register: every sample the model
+// draws is printed in turn; the run stops at DataBar Limited, which this model
+// does not draw, with the register's answer.
+void TestPrintGraphics::barcodePrinterAllOnRegister() {
+    F.UseVirtualRegister();
+    TfmPrintBarcodePrinter page;
+    Find<QCheckBox>(page, "chbPrintMaxWidth")->setChecked(false);
+    Click(page, "btnPrintAll");
+    VRStore s(VR::DefaultRegisterPath());
+    int codes = 0;
+    for (const auto& r : VRPrinter::Tape(s))
+        codes += r.kind == QLatin1String(VRGraphics::kDots);
+    QCOMPARE(codes, 12);
+    // Stopped there: no cut after it.
+    QVERIFY(VRPrinter::FormatTape(s, 1).contains(QStringLiteral("GS1 DataBar Limited: ")));
 }
 
 void TestPrintGraphics::lineHex() {
