@@ -279,7 +279,11 @@ void TestVRegisterGraphics::printerBarcodes_data() {
     QTest::newRow("CODE32") << 20 << "12345678" << 0 << "3PRM8N";
     QTest::newRow("EAN13 letters") << 2 << "12345678901A" << kBad << "";
     QTest::newRow("EAN13 bad check") << 2 << "1234567890123" << kBad << "";
-    QTest::newRow("DataBar") << 11 << "1234567890123" << int(RC::BadParameterForModel) << "";
+    QTest::newRow("DataBar") << 11 << "1234567890123" << 0 << "12345678901231";
+    QTest::newRow("DataBar Expanded") << 14 << "(10)AB-12" << 0 << "(10)AB-12";
+    QTest::newRow("DataBar 12 digits") << 11 << "123456789012" << kBad << "";
+    QTest::newRow("DataBar Limited")
+        << 13 << "1234567890123" << int(RC::BadParameterForModel) << "";
     QTest::newRow("no such type") << 9 << "1" << kBad << "";
 }
 
