@@ -10,6 +10,7 @@
 #include "pages/printing/fmuPrintImage.h"
 #include "pages/printing/fmuPrintImage2.h"
 #include "pages/printing/fmuPrintLine.h"
+#include "platform/LedgraErrors.h"
 #include "tests/support/PageTestSupport.h"
 #include "vregister/VRGraphics.h"
 #include "vregister/VRPrinter.h"
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void code2DBlocks();
     void code2DLabelsAndString();
     void pdf417();
+    void codeFileLimit_data();
+    void codeFileLimit();
     void onVirtualRegister();
 
 private:
@@ -602,6 +605,53 @@ void TestPrintGraphics::pdf417() {
     F.Fake->ClearLog();
     Click(page, "btnCut");
     QCOMPARE(F.Fake->Calls(), QStringList({"FeedDocument", "CutCheck"}));
+}
+
+// The data file of both 2D code pages is read up to the largest length a
+// code takes; a larger one, or one that cannot be read, is refused with a
+// message and the data opened before stays.
+void TestPrintGraphics::codeFileLimit_data() {
+    QTest::addColumn<bool>("pdf417");
+    QTest::addColumn<QString>("file"); // "big", "largest", "missing"
+    QTest::addColumn<QString>("status");
+    for (const bool pdf : {false, true}) {
+        const char* page = pdf ? "PDF417" : "2D";
+        QTest::addRow("%s: largest", page)
+            << pdf << "largest" << QStringLiteral("Файл открыт, длина 65535 байт");
+        QTest::addRow("%s: one byte more", page)
+            << pdf << "big" << QStringLiteral("Файл открыт, длина 3 байт");
+        QTest::addRow("%s: missing", page)
+            << pdf << "missing" << QStringLiteral("Файл открыт, длина 3 байт");
+    }
+}
+
+void TestPrintGraphics::codeFileLimit() {
+    QFETCH(bool, pdf417);
+    QFETCH(QString, file);
+    QFETCH(QString, status);
+    const auto write = [&](const QString& name, qsizetype size) {
+        QFile f(F.Dir->File(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'A'));
+    };
+    write("small", 3);
+    write("largest", 65535);
+    write("big", 65536);
+    Tfm2DBarcode code;
+    TfmPDF417 pdf;
+    QWidget& page = pdf417 ? static_cast<QWidget&>(pdf) : code;
+    const auto open = [&](const QString& name) {
+        if (pdf417)
+            pdf.OpenFile(F.Dir->File(name));
+        else
+            code.OpenFile(F.Dir->File(name));
+    };
+    open("small");
+    if (file == QLatin1String("largest"))
+        open(file);
+    else
+        QVERIFY_THROWS_EXCEPTION(EError, open(file));
+    QCOMPARE(Find<QLineEdit>(page, "edtFileStatus")->text(), status);
 }
 
 // Through the pages' own buttons on the embedded register: a picture loaded
