@@ -3,6 +3,7 @@
 
 #include "vregister/VRGraphics.h"
 
+#include "common/databar/untDataBar.h"
 #include "driver/ResultCodes.h"
 #include "vregister/VRHandlers.h"
 #include "vregister/VRModelProfile.h"
@@ -579,8 +580,6 @@ std::optional<Linear> Ean8(const QString& s) {
     return Linear{BarcodeFormat::EAN8, s};
 }
 
-// The GS1 DataBar types (11-17) are in the printer's list but not drawn by
-// this register: they answer that the model cannot print them.
 const PrinterType kPrinterTypes[] = {
     {0, "UPC-A", As<BarcodeFormat::UPCA>},
     {1, "UPC-E", UpcE},
@@ -594,15 +593,49 @@ const PrinterType kPrinterTypes[] = {
     {10, "PDF417", nullptr},
     {20, "CODE32", Code32Linear},
 };
-constexpr int kFirstDataBar = 11, kLastDataBar = 17;
+
+// The GS1 DataBar types of the printer's list. Limited (13) is in the list
+// but not drawn by this model: it answers that the model cannot print it.
+struct DataBarType {
+    int code;
+    const char* name;
+    DataBar::Type type;
+};
+const DataBarType kDataBarTypes[] = {
+    {11, "GS1 DataBar Omnidirectional", DataBar::Type::Omnidirectional},
+    {12, "GS1 DataBar Truncated", DataBar::Type::Truncated},
+    {14, "GS1 DataBar Expanded", DataBar::Type::Expanded},
+    {15, "GS1 DataBar Stacked", DataBar::Type::Stacked},
+    {16, "GS1 DataBar Stacked Omnidirectional", DataBar::Type::StackedOmnidirectional},
+    {17, "GS1 DataBar Expanded Stacked", DataBar::Type::ExpandedStacked},
+};
+constexpr int kDataBarLimited = 13;
+// Blank modules at each side of a DataBar symbol, as the other symbols have.
+constexpr int kDataBarQuiet = 10;
+// Segments in a row of Expanded Stacked: two pairs of characters.
+constexpr int kDataBarSegments = 4;
+
+std::optional<Dots> DataBarSymbol(DataBar::Type type, const QString& data) {
+    const auto e = DataBar::Encode(type, data.toStdString(), kDataBarSegments);
+    if (!e.symbol)
+        return std::nullopt;
+    Dots d = Dots::Blank(e.symbol->width + 2 * kDataBarQuiet, e.symbol->height);
+    for (int y = 0; y < e.symbol->height; ++y)
+        for (int x = 0; x < e.symbol->width; ++x)
+            if (e.symbol->At(x, y))
+                d.Set(x + kDataBarQuiet, y);
+    return d;
+}
 
 int PrintBarcodeUsingPrinter(VRContext& c) {
     const int type = c.InInt(P::BarcodeType);
-    if (type >= kFirstDataBar && type <= kLastDataBar)
+    if (type == kDataBarLimited)
         return int(RC::BadParameterForModel);
     const auto t = std::find_if(std::begin(kPrinterTypes), std::end(kPrinterTypes),
                                 [&](const PrinterType& p) { return p.code == type; });
-    if (t == std::end(kPrinterTypes))
+    const auto bar = std::find_if(std::begin(kDataBarTypes), std::end(kDataBarTypes),
+                                  [&](const DataBarType& b) { return b.code == type; });
+    if (t == std::end(kPrinterTypes) && bar == std::end(kDataBarTypes))
         return kBad;
     const int width = c.InInt(P::BarWidth), height = c.InInt(P::LineNumber);
     const int hri = c.InInt(P::HRIPosition), font = c.InInt(P::FontType);
@@ -611,7 +644,11 @@ int PrintBarcodeUsingPrinter(VRContext& c) {
         return kBad;
     const QString data = c.InStr(P::BarCode);
     std::optional<Dots> d;
-    if (!t->linear) { // PDF417: rows of the symbol as tall as three modules
+    if (bar != std::end(kDataBarTypes)) { // rows of fixed heights in modules
+        d = DataBarSymbol(bar->type, data);
+        if (d)
+            d->scaleX = d->scaleY = width;
+    } else if (!t->linear) { // PDF417: rows of the symbol as tall as three modules
         d = Symbol(BarcodeFormat::PDF417, Wide(data), false);
         if (d)
             d->scaleX = d->scaleY = width;
@@ -627,7 +664,8 @@ int PrintBarcodeUsingPrinter(VRContext& c) {
     if (const int code = Align(c.Store, *d, 0))
         return code;
     // The HRI font: 0 the main font, 1 the condensed one.
-    return PrintSymbol(c, *d, QStringLiteral("Штрихкод %1: %2").arg(QLatin1String(t->name), data),
+    const char* name = bar != std::end(kDataBarTypes) ? bar->name : t->name;
+    return PrintSymbol(c, *d, QStringLiteral("Штрихкод %1: %2").arg(QLatin1String(name), data),
                        data, hri, font == 0 ? 1 : 3);
 }
 
@@ -657,25 +695,118 @@ int EccOf(BarcodeFormat f, int p5) {
     }
 }
 
+// The parameters of each 2D symbology; 0 leaves the register's own choice.
+// QR Code: 1 the version (up to 40; the data must fit in it), 2 the mask
+// (1-8). PDF417: 1 the columns (up to 30), 2 the rows (3-90), 4 the height
+// of a row in modules (2-8). DataMatrix: 2 the turn, a quarter a step (0-3).
+// Aztec: 4 the layers (up to 32).
+bool ParamsInRange(BarcodeFormat f, const int p[5]) {
+    switch (f) {
+    case BarcodeFormat::QRCode:
+        return p[0] <= 40 && p[1] <= 8;
+    case BarcodeFormat::PDF417:
+        return p[0] <= 30 && (p[1] == 0 || (p[1] >= 3 && p[1] <= 90)) &&
+               (p[3] == 0 || (p[3] >= 2 && p[3] <= 8));
+    case BarcodeFormat::DataMatrix:
+        return p[1] <= 3;
+    case BarcodeFormat::Aztec:
+        return p[3] <= 32;
+    default:
+        return true;
+    }
+}
+
+// The symbol turned clockwise a quarter `turns` times.
+Dots Turned(const Dots& d, int turns) {
+    Dots r = d;
+    for (int t = 0; t < turns; ++t) {
+        Dots n = Dots::Blank(r.rows, r.columns);
+        for (int y = 0; y < r.rows; ++y)
+            for (int x = 0; x < r.columns; ++x)
+                if (r.At(x, y))
+                    n.Set(r.rows - 1 - y, x);
+        r = n;
+    }
+    return r;
+}
+
+// A PDF417 symbol with each of its rows `height` modules tall. The writer
+// draws every row as equal dot rows; a symbol it turned on its side (rows as
+// columns) is left as drawn.
+Dots WithRowHeight(const Dots& d, int height) {
+    QList<QByteArray> lines;
+    for (int y = 0; y < d.rows; ++y)
+        lines << d.bits.mid(qsizetype(y) * d.RowBytes(), d.RowBytes());
+    QList<QByteArray> rows; // distinct rows in order, blank margins too
+    QList<int> runs;
+    for (const QByteArray& l : lines) {
+        if (!rows.isEmpty() && rows.last() == l) {
+            ++runs.last();
+        } else {
+            rows << l;
+            runs << 1;
+        }
+    }
+    // Margins are blank; the symbol's rows must all be drawn alike.
+    const QByteArray blank(d.RowBytes(), '\0');
+    int runOfRow = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i] == blank)
+            continue;
+        if (runOfRow != 0 && runs[i] != runOfRow)
+            return d;
+        runOfRow = runs[i];
+    }
+    if (runOfRow < 2)
+        return d;
+    Dots r = d;
+    r.bits.clear();
+    r.rows = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const int times = rows[i] == blank ? runs[i] : height;
+        for (int k = 0; k < times; ++k)
+            r.bits += rows[i];
+        r.rows += times;
+    }
+    return r;
+}
+
 int Print2D(VRContext& c, const QByteArray& data, bool bytes) {
     const int type = c.InInt(P::BarcodeType);
     const auto t = std::find_if(std::begin(kMatrixTypes), std::end(kMatrixTypes),
                                 [&](const MatrixType& m) { return m.code == type; });
     if (t == std::end(kMatrixTypes) || data.isEmpty())
         return kBad;
+    const int p[5] = {c.InInt(P::BarcodeParameter1), c.InInt(P::BarcodeParameter2),
+                      c.InInt(P::BarcodeParameter3), c.InInt(P::BarcodeParameter4),
+                      c.InInt(P::BarcodeParameter5)};
+    if (std::any_of(std::begin(p), std::end(p), [](int v) { return v < 0; }) ||
+        !ParamsInRange(t->format, p))
+        return kBad;
     // The dot size: parameter 3 of every type; 0 leaves the register's own.
-    int module = c.InInt(P::BarcodeParameter3);
+    int module = p[2];
     if (module == 0)
         module = kDefaultModule;
     if (module < 1 || module > kMaxModule)
         return kBad;
-    const int ecc = EccOf(t->format, c.InInt(P::BarcodeParameter5));
+    const int ecc = EccOf(t->format, p[4]);
     if (ecc == -2)
         return kBad;
     const std::wstring text = bytes ? Bytes(data) : Wide(QString::fromUtf8(data));
     auto d = Symbol(t->format, text, bytes, ecc);
     if (!d)
         return kBad;
+    if (t->format == BarcodeFormat::QRCode && p[0] > 0) {
+        // The smallest version the data fits; a smaller one asked is refused.
+        constexpr int kQrMargin = 4;
+        const int version = (d->columns - 2 * kQrMargin - 17) / 4;
+        if (version > p[0])
+            return kBad;
+    }
+    if (t->format == BarcodeFormat::PDF417 && p[3] > 0)
+        *d = WithRowHeight(*d, p[3]);
+    if (t->format == BarcodeFormat::DataMatrix)
+        *d = Turned(*d, p[1]);
     d->scaleX = d->scaleY = module;
     if (const int code = Align(c.Store, *d, c.InInt(P::BarcodeAlignment)))
         return code;

@@ -4,11 +4,7 @@
 #include "pages/printing/untGraphicsSteps.h"
 #include "platform/LedgraErrors.h"
 #include "platform/Translation.h"
-#include "shell/untFileFolders.h"
 #include "ui_fmu2DBarcode.h"
-
-#include <QFile>
-#include <QFileDialog>
 
 namespace {
 
@@ -93,21 +89,11 @@ void Tfm2DBarcode::CutIfChecked() {
 }
 
 void Tfm2DBarcode::OpenFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EError(Tr("Не удалось открыть файл %1").arg(fileName));
-    FData = file.readAll();
-    ui->edtFileStatus->setText(Tr("Файл открыт, длина %1 байт").arg(FData.size()));
+    GraphicsSteps::OpenCodeFile(fileName, FData, *ui->edtFileStatus);
 }
 
 void Tfm2DBarcode::btnOpenFileClick() {
-    QFileDialog dlgOpen(this);
-    dlgOpen.setObjectName(QStringLiteral("dlgOpen"));
-    dlgOpen.setAcceptMode(QFileDialog::AcceptOpen);
-    dlgOpen.setFileMode(QFileDialog::ExistingFile);
-    const QString file = ExecFileDialog(dlgOpen, QStringLiteral("Barcode"));
-    if (!file.isEmpty())
-        OpenFile(file);
+    GraphicsSteps::ChooseCodeFile(this, FData, *ui->edtFileStatus);
 }
 
 // Blocks of 64 bytes, numbered from 0; the first failure ends the loading.

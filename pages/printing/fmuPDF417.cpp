@@ -4,11 +4,7 @@
 #include "pages/printing/untGraphicsSteps.h"
 #include "platform/LedgraErrors.h"
 #include "platform/Translation.h"
-#include "shell/untFileFolders.h"
 #include "ui_fmuPDF417.h"
-
-#include <QFile>
-#include <QFileDialog>
 
 namespace {
 constexpr int kFirstModuleSize = 2; // the first item of the size lists
@@ -24,21 +20,11 @@ TfmPDF417::TfmPDF417(QWidget* parent) : TPage(parent), ui(std::make_unique<Ui::T
 TfmPDF417::~TfmPDF417() = default;
 
 void TfmPDF417::OpenFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EError(Tr("Не удалось открыть файл %1").arg(fileName));
-    FData = file.readAll();
-    ui->edtFileStatus->setText(Tr("Файл открыт, длина %1 байт").arg(FData.size()));
+    GraphicsSteps::OpenCodeFile(fileName, FData, *ui->edtFileStatus);
 }
 
 void TfmPDF417::btnOpenFileClick() {
-    QFileDialog dlgOpen(this);
-    dlgOpen.setObjectName(QStringLiteral("dlgOpen"));
-    dlgOpen.setAcceptMode(QFileDialog::AcceptOpen);
-    dlgOpen.setFileMode(QFileDialog::ExistingFile);
-    const QString file = ExecFileDialog(dlgOpen, QStringLiteral("Barcode"));
-    if (!file.isEmpty())
-        OpenFile(file);
+    GraphicsSteps::ChooseCodeFile(this, FData, *ui->edtFileStatus);
 }
 
 void TfmPDF417::btnPrintClick() {

@@ -36,7 +36,9 @@ constexpr TPrinterBarcode kTypes[] = {
     {"CODE32", 20},
 };
 
-// "Печатать все штрих-коды": a caption, a type and sample data each.
+// "Печатать все штрих-коды": a caption, a type and sample data each. UPC-E
+// carries only a UPC-A number whose zeros it can drop: its sample is the
+// UPC-E of 0-12345-00006-5, check digit included.
 struct TBarcodeSample {
     const char* caption;
     int code;
@@ -44,7 +46,7 @@ struct TBarcodeSample {
 };
 constexpr TBarcodeSample kSamples[] = {
     {"UPC-A: ", 0, "123456789012"},
-    {"UPC-E: ", 1, "123456789012"},
+    {"UPC-E: ", 1, "01234565"},
     {"EAN13: ", 2, "123456789012"},
     {"EAN8: ", 3, "1234567"},
     {"CODE39: ", 4, "123456789012"},

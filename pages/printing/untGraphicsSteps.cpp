@@ -3,11 +3,18 @@
 #include "common/RunHandler.h"
 #include "driver/BinUtils.h"
 #include "driver/untDriver.h"
+#include "platform/FileLimits.h"
+#include "platform/LedgraErrors.h"
+#include "platform/Translation.h"
+#include "shell/untFileFolders.h"
 #include "shell/untPages.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 
@@ -86,6 +93,30 @@ void Pause(int ms) {
 
 QString BlockHex(const QByteArray& bytes) {
     return StrToHex(bytes, true);
+}
+
+void OpenCodeFile(const QString& fileName, QByteArray& data, QLineEdit& status) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EError(Tr("Не удалось открыть файл %1").arg(fileName));
+    // A wrong choice (a device, a disk image) must not fill the memory.
+    const auto bytes = Platform::ReadAtMost(file, kMaxCodeFileBytes);
+    if (!bytes)
+        throw EError(Tr("Файл %1 больше %2 байт").arg(fileName).arg(kMaxCodeFileBytes));
+    if (file.error() != QFileDevice::NoError)
+        throw EError(Tr("Не удалось открыть файл %1").arg(fileName));
+    data = *bytes;
+    status.setText(Tr("Файл открыт, длина %1 байт").arg(data.size()));
+}
+
+void ChooseCodeFile(QWidget* parent, QByteArray& data, QLineEdit& status) {
+    QFileDialog dlgOpen(parent);
+    dlgOpen.setObjectName(QStringLiteral("dlgOpen"));
+    dlgOpen.setAcceptMode(QFileDialog::AcceptOpen);
+    dlgOpen.setFileMode(QFileDialog::ExistingFile);
+    const QString file = ExecFileDialog(dlgOpen, QStringLiteral("Barcode"));
+    if (!file.isEmpty())
+        OpenCodeFile(file, data, status);
 }
 
 } // namespace GraphicsSteps

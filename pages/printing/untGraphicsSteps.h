@@ -1,11 +1,13 @@
 #pragma once
 // Steps the graphics printing pages share: the cut, the full-width bar as a
 // line or as graphics, the error question of the loading loops, a pause that
-// keeps the window alive, and the hex text of a block of bytes.
+// keeps the window alive, the hex text of a block of bytes, and the data file
+// of the 2D code pages.
 
 #include <QByteArray>
 #include <QString>
 
+class QLineEdit;
 class QWidget;
 class TPage;
 
@@ -30,5 +32,14 @@ QString BlockHex(const QByteArray& bytes);
 inline QString Latin1(const QByteArray& bytes) {
     return QString::fromLatin1(bytes);
 }
+
+// The largest data file of a 2D code: all that "Длина данных:" can give.
+inline constexpr qint64 kMaxCodeFileBytes = 65535;
+// Reads a 2D code's data file whole into data, bytes unchanged, and shows its
+// length in status. A file that cannot be read or is larger than
+// kMaxCodeFileBytes raises an error and leaves data as it was.
+void OpenCodeFile(const QString& fileName, QByteArray& data, QLineEdit& status);
+// "Открыть файл": the file chosen in a dialog, opened as above.
+void ChooseCodeFile(QWidget* parent, QByteArray& data, QLineEdit& status);
 
 } // namespace GraphicsSteps

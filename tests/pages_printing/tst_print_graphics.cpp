@@ -10,9 +10,11 @@
 #include "pages/printing/fmuPrintImage.h"
 #include "pages/printing/fmuPrintImage2.h"
 #include "pages/printing/fmuPrintLine.h"
+#include "platform/LedgraErrors.h"
 #include "tests/support/PageTestSupport.h"
 #include "vregister/VRGraphics.h"
 #include "vregister/VRPrinter.h"
+#include "vregister/VRTapeImage.h"
 #include "vregister/VirtualRegister.h"
 
 #include <QCheckBox>
@@ -22,6 +24,9 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSpinBox>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
 
 namespace {
 
@@ -109,12 +114,17 @@ private Q_SLOTS:
     void barcodeBarAndCut_data();
     void barcodeBarAndCut();
     void barcodePrinterAll();
+    void barcodePrinterOnTape_data();
+    void barcodePrinterOnTape();
+    void barcodePrinterAllOnRegister();
     void lineHex();
     void blackLine_data();
     void blackLine();
     void code2DBlocks();
     void code2DLabelsAndString();
     void pdf417();
+    void codeFileLimit_data();
+    void codeFileLimit();
     void onVirtualRegister();
 
 private:
@@ -387,6 +397,88 @@ void TestPrintGraphics::barcodePrinterAll() {
     QCOMPARE(F.Fake->CallCount(MethodId::PrintBarcodeUsingPrinter), 2);
 }
 
+// The newest print on the embedded register's tape drawn as the tape window
+// draws it, and read by an independent reader; "<unread>" when it reads
+// nothing.
+QString ReadNewestPrint(ZXing::BarcodeFormats formats) {
+    VRStore s(VR::DefaultRegisterPath());
+    const auto tape = VRPrinter::Tape(s);
+    auto it = tape.rbegin();
+    while (it != tape.rend() && it->kind != QLatin1String(VRGraphics::kDots))
+        ++it;
+    if (it == tape.rend())
+        return QStringLiteral("<no print>");
+    const QImage img = VRTapeImage::Render({*it}, 576, [&](int font) {
+                           return VRPrinter::Metrics(s, font);
+                       }).convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(formats);
+    hints.setTryHarder(true);
+    const auto r = ZXing::ReadBarcode({img.constBits(), img.width(), img.height(),
+                                       ZXing::ImageFormat::Lum, int(img.bytesPerLine())},
+                                      hints);
+    return r.isValid() ? QString::fromStdString(r.text()) : QStringLiteral("<unread>");
+}
+
+// Every symbology the printer draws, through the page's button on the
+// embedded register, read back from the tape.
+void TestPrintGraphics::barcodePrinterOnTape_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("read");
+    using F = ZXing::BarcodeFormat;
+    QTest::newRow("UPC-A") << 0 << "123456789012" << int(F::UPCA) << "123456789012";
+    QTest::newRow("UPC-E of UPC-A") << 1 << "012345000065" << int(F::UPCE) << "01234565";
+    QTest::newRow("UPC-E") << 1 << "01234565" << int(F::UPCE) << "01234565";
+    QTest::newRow("EAN13") << 2 << "460123456789" << int(F::EAN13) << "4601234567893";
+    QTest::newRow("CODE128") << 8 << "ABC-12345/x" << int(F::Code128) << "ABC-12345/x";
+    QTest::newRow("DataBar") << 10 << "1234567890123" << int(F::DataBar) << "12345678901231";
+    QTest::newRow("DataBar Truncated")
+        << 11 << "04601234567893" << int(F::DataBar) << "04601234567893";
+    QTest::newRow("DataBar Expanded")
+        << 13 << "(01)04601234567893" << int(F::DataBarExpanded) << "(01)04601234567893";
+    QTest::newRow("DataBar Stacked")
+        << 14 << "1234567890123" << int(F::DataBar) << "12345678901231";
+    QTest::newRow("DataBar Stacked Omni")
+        << 15 << "1234567890123" << int(F::DataBar) << "12345678901231";
+    QTest::newRow("DataBar Expanded Stacked")
+        << 16 << "(01)04601234567893(21)ABCDEFGH" << int(F::DataBarExpanded)
+        << "(01)04601234567893(21)ABCDEFGH";
+}
+
+void TestPrintGraphics::barcodePrinterOnTape() {
+    QFETCH(int, index);
+    QFETCH(QString, data);
+    QFETCH(int, format);
+    QFETCH(QString, read);
+    F.UseVirtualRegister();
+    TfmPrintBarcodePrinter page;
+    Find<QComboBox>(page, "cbBarcodeType")->setCurrentIndex(index);
+    Find<QLineEdit>(page, "edtBarcode")->setText(data);
+    Find<QCheckBox>(page, "chbCutPaper")->setChecked(false);
+    Find<QCheckBox>(page, "chbPrintMaxWidth")->setChecked(false);
+    Click(page, "btnPrintBarcode");
+    QCOMPARE(ReadNewestPrint(ZXing::BarcodeFormat(format)), read);
+}
+
+// "Печатать все штрих-коды" on the embedded register: every sample the model
+// draws is printed in turn; the run stops at DataBar Limited, which this model
+// does not draw, with the register's answer.
+void TestPrintGraphics::barcodePrinterAllOnRegister() {
+    F.UseVirtualRegister();
+    TfmPrintBarcodePrinter page;
+    Find<QCheckBox>(page, "chbPrintMaxWidth")->setChecked(false);
+    Click(page, "btnPrintAll");
+    VRStore s(VR::DefaultRegisterPath());
+    int codes = 0;
+    for (const auto& r : VRPrinter::Tape(s))
+        codes += r.kind == QLatin1String(VRGraphics::kDots);
+    QCOMPARE(codes, 12);
+    // Stopped there: no cut after it.
+    QVERIFY(VRPrinter::FormatTape(s, 1).contains(QStringLiteral("GS1 DataBar Limited: ")));
+}
+
 void TestPrintGraphics::lineHex() {
     TfmPrintLine page;
     Click(page, "btnPrintLine");
@@ -513,6 +605,53 @@ void TestPrintGraphics::pdf417() {
     F.Fake->ClearLog();
     Click(page, "btnCut");
     QCOMPARE(F.Fake->Calls(), QStringList({"FeedDocument", "CutCheck"}));
+}
+
+// The data file of both 2D code pages is read up to the largest length a
+// code takes; a larger one, or one that cannot be read, is refused with a
+// message and the data opened before stays.
+void TestPrintGraphics::codeFileLimit_data() {
+    QTest::addColumn<bool>("pdf417");
+    QTest::addColumn<QString>("file"); // "big", "largest", "missing"
+    QTest::addColumn<QString>("status");
+    for (const bool pdf : {false, true}) {
+        const char* page = pdf ? "PDF417" : "2D";
+        QTest::addRow("%s: largest", page)
+            << pdf << "largest" << QStringLiteral("Файл открыт, длина 65535 байт");
+        QTest::addRow("%s: one byte more", page)
+            << pdf << "big" << QStringLiteral("Файл открыт, длина 3 байт");
+        QTest::addRow("%s: missing", page)
+            << pdf << "missing" << QStringLiteral("Файл открыт, длина 3 байт");
+    }
+}
+
+void TestPrintGraphics::codeFileLimit() {
+    QFETCH(bool, pdf417);
+    QFETCH(QString, file);
+    QFETCH(QString, status);
+    const auto write = [&](const QString& name, qsizetype size) {
+        QFile f(F.Dir->File(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'A'));
+    };
+    write("small", 3);
+    write("largest", 65535);
+    write("big", 65536);
+    Tfm2DBarcode code;
+    TfmPDF417 pdf;
+    QWidget& page = pdf417 ? static_cast<QWidget&>(pdf) : code;
+    const auto open = [&](const QString& name) {
+        if (pdf417)
+            pdf.OpenFile(F.Dir->File(name));
+        else
+            code.OpenFile(F.Dir->File(name));
+    };
+    open("small");
+    if (file == QLatin1String("largest"))
+        open(file);
+    else
+        QVERIFY_THROWS_EXCEPTION(EError, open(file));
+    QCOMPARE(Find<QLineEdit>(page, "edtFileStatus")->text(), status);
 }
 
 // Through the pages' own buttons on the embedded register: a picture loaded

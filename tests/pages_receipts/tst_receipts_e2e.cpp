@@ -16,6 +16,7 @@
 #include "pages/receipts/fmuTestReceipt.h"
 #include "pages/status/fmuTotalizers.h"
 #include "tests/support/PageTestSupport.h"
+#include "tests/support/RegisteredRegister.h"
 #include "tests/support/WidgetTestSupport.h"
 #include "vregister/VirtualRegister.h"
 
@@ -91,16 +92,8 @@ QString TestReceiptsE2E::DrawerOnTotalsPage() {
 }
 
 void TestReceiptsE2E::dayAtTheRegister() {
-    // A registered register (the fiscalization pages have their own test).
+    QCOMPARE(RegisterTheRegister(), 0);
     TDriver& d = Driver();
-    d.SetPassword(30);
-    d.SetSerialNumber(QStringLiteral("12345"));
-    QCOMPARE(d.SetSerialNumber(), 0);
-    d.SetINN(QStringLiteral("1234567894"));
-    d.SetKKTRegistrationNumber(QStringLiteral("0000000001056534"));
-    d.SetTaxType(1);
-    d.SetWorkMode(0);
-    QCOMPARE(d.FNBuildRegistrationReport(), 0);
 
     TPages pages;
     TfmFN fn;

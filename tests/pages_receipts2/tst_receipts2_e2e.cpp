@@ -12,6 +12,7 @@
 #include "pages/receipts2/fmuFNOperation2.h"
 #include "pages/receipts2/fmuFNTag.h"
 #include "tests/support/PageTestSupport.h"
+#include "tests/support/RegisteredRegister.h"
 #include "tests/support/WidgetTestSupport.h"
 
 #include <QComboBox>
@@ -87,15 +88,7 @@ void TestReceipts2E2E::cleanup() {
 // A register registered for the general tax system, its shift opened on the
 // FN page.
 void TestReceipts2E2E::Registered() {
-    TDriver& d = Driver();
-    d.SetPassword(30);
-    d.SetSerialNumber(QStringLiteral("12345"));
-    QCOMPARE(d.SetSerialNumber(), 0);
-    d.SetINN(QStringLiteral("1234567894"));
-    d.SetKKTRegistrationNumber(QStringLiteral("0000000001056534"));
-    d.SetTaxType(1);
-    d.SetWorkMode(0);
-    QCOMPARE(d.FNBuildRegistrationReport(), 0);
+    QCOMPARE(RegisterTheRegister(), 0);
     TfmFN fn;
     Click(fn, "btnFNBeginOpenSession");
     Click(fn, "btnOpenSession");

@@ -83,6 +83,9 @@ private Q_SLOTS:
     void codes2DFromBlocks();
     void codes2DFromString_data();
     void codes2DFromString();
+    void codes2DParameters_data();
+    void codes2DParameters();
+    void shapeParameters();
     void noPaper();
 };
 
@@ -279,7 +282,11 @@ void TestVRegisterGraphics::printerBarcodes_data() {
     QTest::newRow("CODE32") << 20 << "12345678" << 0 << "3PRM8N";
     QTest::newRow("EAN13 letters") << 2 << "12345678901A" << kBad << "";
     QTest::newRow("EAN13 bad check") << 2 << "1234567890123" << kBad << "";
-    QTest::newRow("DataBar") << 11 << "1234567890123" << int(RC::BadParameterForModel) << "";
+    QTest::newRow("DataBar") << 11 << "1234567890123" << 0 << "12345678901231";
+    QTest::newRow("DataBar Expanded") << 14 << "(10)AB-12" << 0 << "(10)AB-12";
+    QTest::newRow("DataBar 12 digits") << 11 << "123456789012" << kBad << "";
+    QTest::newRow("DataBar Limited")
+        << 13 << "1234567890123" << int(RC::BadParameterForModel) << "";
     QTest::newRow("no such type") << 9 << "1" << kBad << "";
 }
 
@@ -389,6 +396,90 @@ void TestVRegisterGraphics::codes2DFromString() {
     QCOMPARE(b.d.LoadAndPrint2DBarcode(), 0);
     if (type != 2)
         QCOMPARE(b.Decoded(), QStringLiteral("BYTES 1"));
+}
+
+// Parameters 1, 2 and 4 as each symbology takes them: the size of the
+// symbol drawn (columns x rows of modules) and its data read back.
+void TestVRegisterGraphics::codes2DParameters_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<int>>("params"); // parameters 1, 2 and 4
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QSize>("size"); // of the symbol drawn; empty: not checked
+    const QString shortText = QStringLiteral("12345");
+    const QString longText = QString(60, QLatin1Char('Q'));
+    // Version 1 is 21 modules and the quiet zone 4 around.
+    QTest::newRow("QR version that fits")
+        << 3 << QList<int>{1, 0, 0} << shortText << 0 << QSize(29, 29);
+    QTest::newRow("QR version too small")
+        << 3 << QList<int>{1, 0, 0} << longText << kBad << QSize();
+    QTest::newRow("QR version 41") << 3 << QList<int>{41, 0, 0} << shortText << kBad << QSize();
+    QTest::newRow("QR mask 9") << 3 << QList<int>{0, 9, 0} << shortText << kBad << QSize();
+    // DataMatrix of 5 digits: 10x10 and a margin of 2; turned, its corner
+    // pattern moves but it reads the same.
+    QTest::newRow("DataMatrix turned")
+        << 1 << QList<int>{0, 1, 0} << shortText << 0 << QSize(14, 14);
+    QTest::newRow("DataMatrix turned 4 times")
+        << 1 << QList<int>{0, 4, 0} << shortText << kBad << QSize();
+    QTest::newRow("PDF417 rows 2") << 0 << QList<int>{0, 2, 0} << shortText << kBad << QSize();
+    QTest::newRow("PDF417 columns 31") << 0 << QList<int>{31, 0, 0} << shortText << kBad << QSize();
+    QTest::newRow("PDF417 row height 9")
+        << 0 << QList<int>{0, 0, 9} << shortText << kBad << QSize();
+    QTest::newRow("Aztec 33 layers") << 2 << QList<int>{0, 0, 33} << shortText << kBad << QSize();
+}
+
+void TestVRegisterGraphics::codes2DParameters() {
+    QFETCH(int, type);
+    QFETCH(QList<int>, params);
+    QFETCH(QString, data);
+    QFETCH(int, code);
+    QFETCH(QSize, size);
+    Bench b;
+    b.d.SetBarCode(data);
+    b.d.SetBarcodeType(type);
+    b.d.SetBarcodeParameter1(params[0]);
+    b.d.SetBarcodeParameter2(params[1]);
+    b.d.SetBarcodeParameter3(3);
+    b.d.SetBarcodeParameter4(params[2]);
+    b.d.SetBarcodeParameter5(0);
+    QCOMPARE(b.d.LoadAndPrint2DBarcode(), code);
+    if (code != 0)
+        return;
+    QCOMPARE(QSize(b.LastDots().columns, b.LastDots().rows), size);
+    QCOMPARE(b.Decoded(), data);
+}
+
+// A PDF417 row is as many modules tall as parameter 4 asks: the symbol's
+// height follows it and the symbol reads the same. A DataMatrix turned.
+void TestVRegisterGraphics::shapeParameters() {
+    Bench b;
+    const QString data = QStringLiteral("PDF417 row height");
+    b.d.SetBarCode(data);
+    b.d.SetBarcodeType(0);
+    b.d.SetBarcodeParameter3(2);
+    QList<int> heights;
+    for (const int rowHeight : {2, 8}) {
+        b.d.SetBarcodeParameter4(rowHeight);
+        QCOMPARE(b.d.LoadAndPrint2DBarcode(), 0);
+        QCOMPARE(b.Decoded(), data);
+        heights << b.LastDots().rows;
+    }
+    // Margins of 2 above and below; the rows of the symbol 4 times taller.
+    QCOMPARE(heights[1] - 4, 4 * (heights[0] - 4));
+
+    // DataMatrix parameter 2 turns the symbol clockwise a quarter a step.
+    b.d.SetBarcodeType(1);
+    b.d.SetBarcodeParameter4(0);
+    b.d.SetBarcodeParameter2(0);
+    QCOMPARE(b.d.LoadAndPrint2DBarcode(), 0);
+    const auto upright = b.LastDots();
+    b.d.SetBarcodeParameter2(1);
+    QCOMPARE(b.d.LoadAndPrint2DBarcode(), 0);
+    const auto turned = b.LastDots();
+    QCOMPARE(turned.columns, upright.rows);
+    for (int y = 0; y < upright.rows; ++y)
+        for (int x = 0; x < upright.columns; ++x)
+            QCOMPARE(turned.At(upright.rows - 1 - y, x), upright.At(x, y));
 }
 
 void TestVRegisterGraphics::noPaper() {

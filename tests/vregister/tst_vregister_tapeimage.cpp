@@ -174,12 +174,9 @@ void TestVRegisterTapeImage::Console() {
 
 // A QR Code, a DataMatrix and a CODE128 printed from the console, drawn by
 // --tape-image, read back by an independent decoder to exactly their data.
-// The decoder (zbarimg) reads no DataMatrix: that symbol is read by the
-// decoder of the library that drew it, and must at least be on the paper.
+// zbarimg reads no DataMatrix: that symbol is read by another decoder, the
+// reader of the library that draws the 2D codes.
 void TestVRegisterTapeImage::ConsoleCodesDecode() {
-    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-    if (zbarimg.isEmpty())
-        QSKIP("zbarimg is not installed (scripts/setup installs zbar-tools)");
     TestDataDir dir;
     const QString qr = QStringLiteral("https://check.example/?fn=9999078900012345&i=17"),
                   code128 = QStringLiteral("ABC-12345/x"), dm = QStringLiteral("DM 0123456789");
@@ -210,15 +207,6 @@ void TestVRegisterTapeImage::ConsoleCodesDecode() {
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     QCOMPARE(out.count(QStringLiteral(": 0 ")), 3);
 
-    QProcess z;
-    z.start(zbarimg, {"-q", "--raw", png});
-    QVERIFY(z.waitForFinished(60000));
-    QCOMPARE(z.exitCode(), 0);
-    QStringList found =
-        QString::fromUtf8(z.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    found.sort();
-    QCOMPARE(found, QStringList({code128, qr}));
-
     QImage img;
     QVERIFY(img.load(png, "PNG"));
     img = img.convertToFormat(QImage::Format_Grayscale8);
@@ -228,6 +216,18 @@ void TestVRegisterTapeImage::ConsoleCodesDecode() {
                                        ZXing::ImageFormat::Lum, int(img.bytesPerLine())},
                                       hints);
     QCOMPARE(QString::fromStdWString(r.text()), dm);
+
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (zbarimg.isEmpty())
+        QSKIP("zbarimg is not installed (scripts/setup installs zbar-tools)");
+    QProcess z;
+    z.start(zbarimg, {"-q", "--raw", png});
+    QVERIFY(z.waitForFinished(60000));
+    QCOMPARE(z.exitCode(), 0);
+    QStringList found =
+        QString::fromUtf8(z.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    found.sort();
+    QCOMPARE(found, QStringList({code128, qr}));
 }
 
 QTEST_MAIN(TestVRegisterTapeImage)
