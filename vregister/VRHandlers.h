@@ -31,3 +31,9 @@ void AddHandlers(VRHandlerTable& t); // marking codes, their checks and sale not
 namespace VRGraphics {
 void AddHandlers(VRHandlerTable& t); // graphics memory, barcodes, 2D codes, dot lines
 }
+namespace VRService {
+void AddHandlers(VRHandlerTable& t); // clock, programming, resets, drawer, SD card, key, tax inspector
+}
+namespace VRFirmware {
+void AddHandlers(VRHandlerTable& t); // firmware update, boot loader, reboot
+}

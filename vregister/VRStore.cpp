@@ -56,6 +56,14 @@ const char* const kMigrations[] = {
     // number, and the blocks of a 2D code's data
     ("CREATE TABLE gfx_memory (area INTEGER NOT NULL, number INTEGER NOT NULL, "
      "  data BLOB NOT NULL, PRIMARY KEY (area, number)) WITHOUT ROWID;"),
+    // 7 -> 8: the older fiscal memory: its fiscalizations (the tax
+    // inspector's password, registration number, ИНН, the shift before, when)
+    // and each closed shift with its sums of the four kinds (ten-thousandths)
+    ("CREATE TABLE fm_registrations (number INTEGER PRIMARY KEY, password INTEGER NOT NULL, "
+     "  rnm TEXT NOT NULL, inn TEXT NOT NULL, session INTEGER NOT NULL, time INTEGER NOT NULL);"
+     "CREATE TABLE fm_shifts (number INTEGER PRIMARY KEY, time INTEGER NOT NULL, "
+     "  sale INTEGER NOT NULL, purchase INTEGER NOT NULL, sale_return INTEGER NOT NULL, "
+     "  purchase_return INTEGER NOT NULL);"),
 };
 static_assert(std::size(kMigrations) == VRStore::kSchemaVersion);
 

@@ -3,11 +3,13 @@
 #include "driver/DeviceFacts.h"
 #include "driver/ResultCodes.h"
 #include "platform/DataPaths.h"
+#include "vregister/VRFirmware.h"
 #include "vregister/VRFiscal.h"
 #include "vregister/VRHandlers.h"
 #include "vregister/VRMarking.h"
 #include "vregister/VRModelProfile.h"
 #include "vregister/VRPrinter.h"
+#include "vregister/VRService.h"
 #include "vregister/VRState.h"
 
 #include <QHash>
@@ -32,6 +34,8 @@ const VRHandlerTable& Handlers() {
         VRGraphics::AddHandlers(t);
         VRReceipt::AddHandlers(t);
         VRMarking::AddHandlers(t); // after the receipt's: it wraps some of them
+        VRService::AddHandlers(t);
+        VRFirmware::AddHandlers(t);
         return t;
     }();
     return table;
@@ -160,7 +164,8 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
         QMutexLocker l(&FLock);
         VRStore::Transaction t(FStore);
         delay = DelayOf(FStore, method);
-        const bool drop = TakeDrop(FStore);
+        // A rebooting register hears nothing: the link drops.
+        const bool drop = TakeDrop(FStore) || VRFirmware::Rebooting(FStore);
         t.Commit();
         if (drop)
             return std::nullopt;
@@ -183,7 +188,9 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
             t.Commit();
             return ErrorAnswer(kind, fault);
         }
-        if (req.password < kMinPassword || req.password > kMaxPassword) {
+        // The tax inspector's password is checked by the fiscal memory.
+        if ((req.password < kMinPassword || req.password > kMaxPassword) &&
+            !(req.kind == FrameKind::MethodRequest && VRService::TaxMethod(req.method))) {
             ans.code = int(RC::WrongPassword);
         } else if (req.kind == FrameKind::RawRequest) {
             ans = Raw(req);
@@ -225,7 +232,9 @@ Answer VirtualRegister::Raw(const Request& req) {
     // The fiscal storage's commands; the rest "command not supported".
     Answer a;
     a.kind = FrameKind::RawAnswer;
-    const auto code = VRFiscal::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
+    auto code = VRService::RawCommand(FStore, req.raw, &a.raw);
+    if (!code)
+        code = VRFiscal::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
     a.code = code ? *code : int(RC::NotSupported);
     return a;
 }
@@ -251,7 +260,7 @@ QString VirtualRegister::ServiceHelp() {
                "unconfirmed\n"
                "fn-replace                 install a fresh fiscal storage (new serial, empty "
                "archive)\n") +
-           VRMarking::ServiceHelp();
+           VRMarking::ServiceHelp() + VRService::ServiceHelp();
 }
 
 Answer VirtualRegister::Service(const QString& command) {
@@ -363,6 +372,10 @@ Answer VirtualRegister::Service(const QString& command) {
         } else if (verb == QLatin1String("fn-replace")) {
             VRFiscal::Replace(FStore, VR::Now(FStore));
             a.text = QStringLiteral("новый ФН %1").arg(VRFiscal::FnSerial(FStore));
+        } else if (const auto r = VRService::Service(FStore, w)) {
+            if (!r->ok)
+                return fail(r->text);
+            a.text = r->text;
         } else if (const auto r = VRMarking::Service(FStore, w)) {
             if (!r->ok)
                 return fail(r->text);

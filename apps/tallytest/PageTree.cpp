@@ -30,6 +30,17 @@
 #include "pages/receipts2/fmuFNCheckAttributes.h"
 #include "pages/receipts2/fmuFNOperation2.h"
 #include "pages/receipts2/fmuFNTag.h"
+#include "pages/service/fmuAuthKey.h"
+#include "pages/service/fmuCashDrawer.h"
+#include "pages/service/fmuDateTime.h"
+#include "pages/service/fmuFirmwareUpdate.h"
+#include "pages/service/fmuLoader.h"
+#include "pages/service/fmuReboot.h"
+#include "pages/service/fmuResetSettings.h"
+#include "pages/service/fmuSDCard.h"
+#include "pages/service/fmuTaxOfficer.h"
+#include "pages/service/fmuTaxOfficer2.h"
+#include "pages/service/fmuWriteSerial.h"
 #include "pages/status/fmuCashTotalizer.h"
 #include "pages/status/fmuConnection.h"
 #include "pages/status/fmuConnectionTest.h"
@@ -109,6 +120,17 @@ constexpr TTabDef kTabs[] = {
     {Group("Параметры устройства"), CreatePage<TfmWorkTotalizer>},
     {Group("Параметры устройства"), CreatePage<TfmFont>},
     {Group("Параметры устройства"), CreatePage<TfmWares>},
+    {Group("Параметры устройства"), CreatePage<TfmLoader>},
+    {Group("Сервис"), CreatePage<TfmFirmwareUpdate>},
+    {Group("Сервис"), CreatePage<TfmDateTime>},
+    {Group("Сервис"), CreatePage<TfmWriteSerial>},
+    {Group("Сервис"), CreatePage<TfmResetSettings>},
+    {Group("Сервис"), CreatePage<TfmCashDrawer>},
+    {Group("Сервис"), CreatePage<TfmSDCard>},
+    {Group("Сервис"), CreatePage<TfmTaxOfficer>},
+    {Group("Сервис"), CreatePage<TfmTaxOfficer2>},
+    {Group("Сервис"), CreatePage<TfmAuthKey>},
+    {Group("Сервис"), CreatePage<TfmReboot>},
     {Group("Прочее"), CreatePage<TfmConnectionTest>},
     {Group("Прочее"), CreatePage<TfmFindDevice>},
     {Group("Прочее"), CreatePage<TfmConnection>},
