@@ -561,4 +561,33 @@ inline constexpr int kPasswordBytes = 4;
 // family it resets the settings.
 inline constexpr int kScanSkipped = 0x16;
 } // namespace RawCommand
+// ---- service: firmware, SD card, clock, tax inspector ----
+namespace Ledgra {
+// UpdateFirmwareStatus: what the last firmware update came to; 1 while it runs.
+namespace FirmwareStatus {
+enum : int { Idle = 0, Running = 1, Done = 2, Failed = 3, Cancelled = 4 };
+} // namespace FirmwareStatus
+// UpdateFirmwareMethod: DFU over USB, XMODEM over RS-232.
+namespace FirmwareMethod {
+enum : int { Dfu = 0, Xmodem = 1 };
+} // namespace FirmwareMethod
+// The bytes a block of each method carries.
+inline constexpr int kDfuBlockSize = 1024;
+inline constexpr int kXmodemBlockSize = 128;
+// FileType of LoadBlockOnSDCard, and the least size of each file on the card.
+namespace SDFileType {
+enum : int { Loader = 0, Firmware = 1 };
+} // namespace SDFileType
+inline constexpr int kSDLoaderMinSize = 0x7000;
+inline constexpr int kSDFirmwareMinSize = 0x78000;
+inline constexpr int kSDBlockSize = 128;
+// The raw command that formats the register's SD card (with a zero password).
+inline constexpr unsigned char kSDFormatCommand[] = {0xFE, 0x04, 0x00, 0x00, 0x00, 0x00};
+// The device table of the control module's link (PortNumber 3 of the
+// firmware page): table 14, row 1, field 1.
+inline constexpr int kControlModuleTable = 14;
+// The drawers a register drives.
+inline constexpr int kDrawerCount = 2;
+// The registrations the older fiscal memory holds.
+inline constexpr int kMaxFmRegistrations = 16;
 } // namespace Ledgra

@@ -82,7 +82,9 @@ TLedgraComponent::TLedgraComponent() : FValues(PropertySlots()), FSetOrder(Prope
     FActiveLD = LedgraLogicalDevices::SavedActive();
 }
 
-TLedgraComponent::~TLedgraComponent() = default;
+TLedgraComponent::~TLedgraComponent() {
+    StopFirmwareThread();
+}
 
 void TLedgraComponent::SetPropertiesDialog(PropertiesDialog dlg) {
     DialogHook() = std::move(dlg);
@@ -165,6 +167,15 @@ const FileInput kFileInputs[] = {
     {MethodId::LoadImage, P::FileName, P::BlockData},
 };
 
+// Inputs that are secrets (the authorisation key): the bytes shown as sent
+// carry asterisks in their place, and the component keeps no copy once sent.
+constexpr PropertyId kSecretInputs[] = {P::AuthKey};
+
+bool IsSecret(PropertyId id) {
+    return std::find(std::begin(kSecretInputs), std::end(kSecretInputs), id) !=
+           std::end(kSecretInputs);
+}
+
 // True when every property of an answer is one the method returns; a refusal
 // may give its reason as well.
 bool OutputsDeclared(const MethodInfo& m, const LedgraProtocol::Answer& a) {
@@ -244,13 +255,17 @@ int TLedgraComponent::Call(MethodId id) {
     case MethodId::ServerConnect:
     case MethodId::ServerDisconnect:
     case MethodId::AdminUnlockPort:
-    case MethodId::AdminUnlockPorts:
-    case MethodId::Ping: {
+    case MethodId::AdminUnlockPorts: {
         QString description;
         code = PrintServer(id, &description);
         Finish(code, description);
         return code;
     }
+    case MethodId::UpdateFirmware:
+        return UpdateFirmware(); // sets the description itself
+    case MethodId::CancelFirmwareUpdate:
+        code = CancelFirmwareUpdate();
+        break;
     case MethodId::ExportTables:
     case MethodId::ImportTables: {
         // The walk calls this object's table methods; the lock is recursive.
@@ -535,6 +550,15 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
     }
     Answer ans;
     int code = Exchange(Encode(req), ans);
+    if (std::ranges::any_of(req.inputs, [](const auto& in) { return IsSecret(in.first); })) {
+        Request shown = req;
+        for (auto& [id, v] : shown.inputs)
+            if (IsSecret(id)) {
+                v = QString(v.toString().size(), QLatin1Char('*'));
+                Store(id, QString());
+            }
+        Store(P::ECRInput, Hex(Encode(shown)));
+    }
     if (code == 0) {
         const FrameKind expected =
             m.kind == MethodKind::Raw ? FrameKind::RawAnswer : FrameKind::MethodAnswer;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class TLedgraComponent final : public ILedgra, public IFindDeviceControl {
@@ -83,6 +84,19 @@ private:
     QVariant Shown(PropertyId id, const QVariant& value) const;
     int ExchangeTimeout() const { return qMax(Value(PropertyId::Timeout).toInt(), 1000); }
 
+    // The firmware update (LedgraFirmware.cpp): the image is read and checked
+    // by the call, then sent to the register in blocks by a thread of its own
+    // that takes the lock for each exchange, so the caller's calls go on
+    // between blocks; UpdateFirmwareStatus and its message report progress.
+    int UpdateFirmware();
+    int CancelFirmwareUpdate();
+    void FirmwareTransfer(QByteArray image, int method);
+    void SetFirmwareStatus(int status, const QString& message);
+    // One exchange of the transfer under the lock, opening the link when
+    // closed; the caller's result properties stay as they are.
+    int QuietCall(MethodId id, const LedgraProtocol::Values& inputs, LedgraProtocol::Answer* answer);
+    void StopFirmwareThread();
+
     // One lock for the whole of a call: setting the inputs, the exchange with
     // the device and storing the outputs. A call is one request and one
     // answer on one link, and the result properties (ResultCode, ECRInput...)
@@ -113,6 +127,9 @@ private:
     std::atomic<int> FSearchCom{0};
     std::atomic<int> FSearchDone{0};
     std::atomic<int> FSearchTotal{0};
+    std::thread FFirmwareThread;
+    std::atomic<bool> FFirmwareRunning{false};
+    std::atomic<bool> FFirmwareCancel{false};
 };
 
 namespace Ledgra {

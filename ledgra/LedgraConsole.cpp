@@ -9,10 +9,13 @@
 #include "platform/FileLimits.h"
 #include "platform/LedgraErrors.h"
 #include "platform/SerialPorts.h"
+#include "vregister/VRFirmwareImage.h"
 #include "vregister/VRTapeImage.h"
 #include "vregister/VirtualRegister.h"
 
+#include <QDate>
 #include <QFile>
+#include <QThread>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -25,6 +28,55 @@ namespace LedgraConsole {
 namespace {
 
 constexpr int kOk = 0, kFailed = 1, kUsage = 2;
+
+// --make-firmware FILE MODEL VERSION BUILD YYYY-MM-DD [BODY]: writes a firmware
+// image of the register's format; without BODY the body is 64 KiB of bytes
+// derived from the version, so two versions never share a body.
+int MakeFirmware(const QStringList& a, QTextStream& out, QTextStream& err) {
+    auto fail = [&](const QString& why) {
+        err << "ledgra: --make-firmware: " << why << "\n";
+        err.flush();
+        return kUsage;
+    };
+    if (a.size() < 5 || a.size() > 6)
+        return fail(QStringLiteral("нужно: ФАЙЛ МОДЕЛЬ ВЕРСИЯ СБОРКА ГГГГ-ММ-ДД [ТЕЛО]"));
+    bool okModel = false, okBuild = false;
+    VRFirmwareImage::Header h;
+    h.modelId = a[1].toInt(&okModel);
+    h.version = a[2];
+    h.build = a[3].toInt(&okBuild);
+    h.date = QDate::fromString(a[4], Qt::ISODate);
+    if (!okModel || h.modelId < 0 || h.modelId > 0xFFFF || !okBuild || h.build < 0 ||
+        h.version.isEmpty() || h.version.size() > 16 || !h.date.isValid())
+        return fail(QStringLiteral("неверная модель, версия, сборка или дата"));
+    QByteArray body;
+    if (a.size() == 6) {
+        QFile f(a[5]);
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("%1: %2").arg(a[5], f.errorString()));
+        if (f.size() == 0 || f.size() > VRFirmwareImage::kMaxBody)
+            return fail(QStringLiteral("%1: тело пусто или больше %2 байт")
+                            .arg(a[5])
+                            .arg(VRFirmwareImage::kMaxBody));
+        body = f.readAll();
+    } else {
+        constexpr int kDefaultBody = 64 * 1024;
+        body.resize(kDefaultBody);
+        quint32 x = VRFirmwareImage::Crc32(a[2].toUtf8()) | 1;
+        for (char& b : body) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            b = char(x);
+        }
+    }
+    QFile f(a[0]);
+    if (!f.open(QIODevice::WriteOnly) || f.write(VRFirmwareImage::Build(h, body)) < 0)
+        return fail(QStringLiteral("%1: %2").arg(a[0], f.errorString()));
+    out << a[0] << ": " << VRFirmwareImage::kHeaderSize + body.size() << " байт\n";
+    out.flush();
+    return kOk;
+}
 
 bool ApplyConnection(ILedgra& d, const QString& spec, QString* error) {
     using enum PropertyId;
@@ -183,6 +235,8 @@ QString Usage() {
                "\"offline\",\n"
                "                              \"fn-replace\"; можно повторять (список: --vr-help)\n"
                "  --vr-help                   перечислить служебные команды ККТ\n"
+               "  --make-firmware FILE МОДЕЛЬ ВЕРСИЯ СБОРКА ГГГГ-ММ-ДД [ТЕЛО]\n"
+               "                              записать файл прошивки (без ТЕЛА - 64 КиБ)\n"
                "  --vr-state                  показать имитации и настройки ККТ\n"
                "  --clear-tape                очистить бумажную ленту\n"
                "  --pay КОМАНДА               имитатор сервиса оплаты: как завершаются новые "
@@ -274,6 +328,8 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             if (!value(&v) || v.trimmed().isEmpty())
                 return usage(QStringLiteral("--vr без команды"));
             service << v.trimmed();
+        } else if (a == QLatin1String("--make-firmware")) {
+            return MakeFirmware(args.mid(i + 1), out, err);
         } else if (a == QLatin1String("--vr-help")) {
             out << VirtualRegister::ServiceHelp() << "\n";
             return kOk;
@@ -378,6 +434,23 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
                 if (code != 0)
                     status = kFailed;
                 out.flush(); // a script's reader sees each answer as it comes
+                // An update runs in the component: followed to its end.
+                if (c->method->id == MethodId::UpdateFirmware && code == 0) {
+                    QString last;
+                    while (driver->Get(PropertyId::UpdateFirmwareStatus).toInt() ==
+                           Ledgra::FirmwareStatus::Running) {
+                        const QString m =
+                            driver->Get(PropertyId::UpdateFirmwareStatusMessage).toString();
+                        if (m != last)
+                            out << (last = m) << "\n";
+                        out.flush();
+                        QThread::msleep(100);
+                    }
+                    out << driver->Get(PropertyId::UpdateFirmwareStatusMessage).toString() << "\n";
+                    if (driver->Get(PropertyId::UpdateFirmwareStatus).toInt() !=
+                        Ledgra::FirmwareStatus::Done)
+                        status = kFailed;
+                }
             } else if (auto* g = std::get_if<GetItem>(&item)) {
                 out << g->property->name << " = "
                     << Ledgra::FormatValue(*g->property, driver->Get(g->property->id)) << "\n";

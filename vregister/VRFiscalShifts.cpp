@@ -3,6 +3,7 @@
 // and how any document is issued.
 
 #include "vregister/VRFiscalPrivate.h"
+#include "vregister/VRService.h"
 
 #include "driver/ResultCodes.h"
 #include "vregister/VRReceipt.h"
@@ -186,6 +187,8 @@ int CloseShift(VRContext& c, const QStringList& lines, bool print) {
         c.Out(P::FiscalSign, doc.fiscalSign);
     }
     s.Set(Key::kShiftOpen, 0);
+    // The older fiscal memory keeps the shift's sums before they are cleared.
+    VRService::RecordShift(s, number, c.Now());
     // The report with cleaning: the shift's registers start the next shift at zero.
     VRTotals::ClearShift(s);
     VRTotals::AddOperation(s, kOpClosingReports, 1);

@@ -41,4 +41,9 @@ namespace VRDump {
 void AddHandlers(VRHandlerTable& t); // memory dumps
 namespace VRPeripherals {
 void AddHandlers(VRHandlerTable& t); // presenter, older printer's status, ping; wraps the status
+namespace VRService {
+void AddHandlers(VRHandlerTable& t); // clock, programming, resets, drawer, SD card, key, tax inspector
+}
+namespace VRFirmware {
+void AddHandlers(VRHandlerTable& t); // firmware update, boot loader, reboot
 }

@@ -73,6 +73,25 @@ inline constexpr K kDhcpSince{"dhcp.since"};
 // Service commands: answers still to drop, the clock's offset in seconds.
 inline constexpr K kFaultDrop{"fault.drop"};
 inline constexpr K kClockOffset{"clock.offset"};
+// Service: the firmware installed by an update (version, build, date), the
+// update being received (JSON header, bytes and CRC so far, next block), the
+// moment a reboot ends (host ms), the clock's pending date, the service
+// password, the authorisation key (hex), the drawers opened, the SD card's
+// files (JSON), the tax inspector's password entered and the fiscal memory's
+// report interrupted.
+inline constexpr K kFwVersion{"fw.version"};
+inline constexpr K kFwBuild{"fw.build"};
+inline constexpr K kFwDate{"fw.date"};
+inline constexpr K kFwPending{"fw.pending"};
+inline constexpr K kFwReceived{"fw.received"};
+inline constexpr K kFwCrc{"fw.crc"};
+inline constexpr K kFwNextBlock{"fw.next_block"};
+inline constexpr K kRebootUntil{"reboot.until"};
+inline constexpr K kPendingDate{"clock.pending_date"};
+inline constexpr K kSCPassword{"service.sc_password"};
+inline constexpr K kAuthKey{"service.auth_key"};
+inline constexpr K kSDCard{"sdcard"};
+inline constexpr K kTaxPassword{"fm.tax_password"};
 // The exchange parameters of port n (0: the RS-232 port).
 inline constexpr char kPortBaud[] = "baud", kPortTimeout[] = "timeout", kPortTcpPort[] = "tcpport";
 inline QString PortKey(int port, const char* setting) {

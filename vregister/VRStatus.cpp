@@ -2,6 +2,7 @@
 
 #include "driver/DeviceFacts.h"
 #include "driver/ResultCodes.h"
+#include "vregister/VRFirmware.h"
 #include "vregister/VRFiscal.h"
 #include "vregister/VRHandlers.h"
 #include "vregister/VRModelProfile.h"
@@ -108,9 +109,11 @@ int GetECRStatus(VRContext& c) {
     const VRProfileInfo& prof = VRProfile::Current(c.Store);
     OutMode(c);
     OutFlags(c);
-    c.Out(P::ECRSoftVersion, prof.softVersion);
-    c.Out(P::ECRBuild, prof.softBuild);
-    c.Out(P::ECRSoftDate, prof.softDate.startOfDay());
+    // The firmware the register runs: its model's, or the one an update installed.
+    const VRFirmware::Version fw = VRFirmware::Current(c.Store);
+    c.Out(P::ECRSoftVersion, fw.version);
+    c.Out(P::ECRBuild, fw.build);
+    c.Out(P::ECRSoftDate, fw.date.startOfDay());
     const bool fm = !prof.capFN; // the older fiscal memory answers its own block
     c.Out(P::FMSoftVersion, fm ? prof.softVersion : QString());
     c.Out(P::FMBuild, fm ? prof.softBuild : 0);

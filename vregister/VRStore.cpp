@@ -60,6 +60,14 @@ const char* const kMigrations[] = {
     // the epoch; 0 while it has none)
     ("ALTER TABLE fn_documents ADD COLUMN ticket_time INTEGER NOT NULL DEFAULT 0;"
      "UPDATE fn_documents SET ticket_time = time WHERE confirmed = 1;"),
+    // 8 -> 9: the older fiscal memory: its fiscalizations (the tax
+    // inspector's password, registration number, ИНН, the shift before, when)
+    // and each closed shift with its sums of the four kinds (ten-thousandths)
+    ("CREATE TABLE fm_registrations (number INTEGER PRIMARY KEY, password INTEGER NOT NULL, "
+     "  rnm TEXT NOT NULL, inn TEXT NOT NULL, session INTEGER NOT NULL, time INTEGER NOT NULL);"
+     "CREATE TABLE fm_shifts (number INTEGER PRIMARY KEY, time INTEGER NOT NULL, "
+     "  sale INTEGER NOT NULL, purchase INTEGER NOT NULL, sale_return INTEGER NOT NULL, "
+     "  purchase_return INTEGER NOT NULL);"),
 };
 static_assert(std::size(kMigrations) == VRStore::kSchemaVersion);
 

@@ -30,7 +30,7 @@ private:
 
 class VRStore {
 public:
-    static constexpr int kSchemaVersion = 8;
+    static constexpr int kSchemaVersion = 9;
 
     // Opens or creates the database. A file that is not a readable database
     // is renamed to "<path>.corrupt-<time>" and a new one created;

@@ -4,12 +4,14 @@
 #include "driver/ResultCodes.h"
 #include "platform/DataPaths.h"
 #include "vregister/VRExtended.h"
+#include "vregister/VRFirmware.h"
 #include "vregister/VRFiscal.h"
 #include "vregister/VRHandlers.h"
 #include "vregister/VRMarking.h"
 #include "vregister/VRModelProfile.h"
 #include "vregister/VRPeripherals.h"
 #include "vregister/VRPrinter.h"
+#include "vregister/VRService.h"
 #include "vregister/VRState.h"
 
 #include <QHash>
@@ -38,6 +40,8 @@ const VRHandlerTable& Handlers() {
         VRExtended::AddHandlers(t);
         VRDump::AddHandlers(t);
         VRPeripherals::AddHandlers(t); // after the status's: it wraps them
+        VRService::AddHandlers(t);
+        VRFirmware::AddHandlers(t);
         return t;
     }();
     return table;
@@ -168,6 +172,8 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
         delay = DelayOf(FStore, method);
         // The firmware loader answers nothing either.
         const bool drop = TakeDrop(FStore) || VRExtended::InLoader(FStore, VR::Now(FStore));
+        // A rebooting register hears nothing: the link drops.
+        const bool drop = TakeDrop(FStore) || VRFirmware::Rebooting(FStore);
         t.Commit();
         if (drop)
             return std::nullopt;
@@ -190,7 +196,9 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
             t.Commit();
             return ErrorAnswer(kind, fault);
         }
-        if (req.password < kMinPassword || req.password > kMaxPassword) {
+        // The tax inspector's password is checked by the fiscal memory.
+        if ((req.password < kMinPassword || req.password > kMaxPassword) &&
+            !(req.kind == FrameKind::MethodRequest && VRService::TaxMethod(req.method))) {
             ans.code = int(RC::WrongPassword);
         } else if (req.kind == FrameKind::RawRequest) {
             ans = Raw(req);
@@ -236,6 +244,9 @@ Answer VirtualRegister::Raw(const Request& req) {
     if (!code)
         code = VRExtended::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
         code = VRPeripherals::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
+    auto code = VRService::RawCommand(FStore, req.raw, &a.raw);
+    if (!code)
+        code = VRFiscal::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
     a.code = code ? *code : int(RC::NotSupported);
     return a;
 }
@@ -261,7 +272,7 @@ QString VirtualRegister::ServiceHelp() {
                "unconfirmed\n"
                "fn-replace                 install a fresh fiscal storage (new serial, empty "
                "archive)\n") +
-           VRMarking::ServiceHelp();
+           VRMarking::ServiceHelp() + VRService::ServiceHelp();
 }
 
 Answer VirtualRegister::Service(const QString& command) {
@@ -373,6 +384,10 @@ Answer VirtualRegister::Service(const QString& command) {
         } else if (verb == QLatin1String("fn-replace")) {
             VRFiscal::Replace(FStore, VR::Now(FStore));
             a.text = QStringLiteral("новый ФН %1").arg(VRFiscal::FnSerial(FStore));
+        } else if (const auto r = VRService::Service(FStore, w)) {
+            if (!r->ok)
+                return fail(r->text);
+            a.text = r->text;
         } else if (const auto r = VRMarking::Service(FStore, w)) {
             if (!r->ok)
                 return fail(r->text);

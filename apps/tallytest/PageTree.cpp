@@ -50,6 +50,17 @@
 #include "pages/service2/fmuPrintCheckAttributeParams.h"
 #include "pages/service2/fmuReadDump.h"
 #include "pages/service2/fmuTestMultiReceipt.h"
+#include "pages/service/fmuAuthKey.h"
+#include "pages/service/fmuCashDrawer.h"
+#include "pages/service/fmuDateTime.h"
+#include "pages/service/fmuFirmwareUpdate.h"
+#include "pages/service/fmuLoader.h"
+#include "pages/service/fmuReboot.h"
+#include "pages/service/fmuResetSettings.h"
+#include "pages/service/fmuSDCard.h"
+#include "pages/service/fmuTaxOfficer.h"
+#include "pages/service/fmuTaxOfficer2.h"
+#include "pages/service/fmuWriteSerial.h"
 #include "pages/status/fmuCashTotalizer.h"
 #include "pages/status/fmuConnection.h"
 #include "pages/status/fmuConnectionTest.h"
@@ -133,13 +144,24 @@ constexpr TTabDef kTabs[] = {
     {Group("Параметры устройства"), CreatePage<TfmWorkTotalizer>},
     {Group("Параметры устройства"), CreatePage<TfmFont>},
     {Group("Параметры устройства"), CreatePage<TfmWares>},
+    {Group("Параметры устройства"), CreatePage<TfmLoader>},
     {Group("Параметры устройства"), CreatePage<TfmNonClearableSumm>},
     {Group("Параметры устройства"), CreatePage<TfmPrintCheckAttributeParams>},
     {Group("Параметры устройства"), CreatePage<TfmMinimizeEF>},
+    {Group("Сервис"), CreatePage<TfmFirmwareUpdate>},
+    {Group("Сервис"), CreatePage<TfmDateTime>},
+    {Group("Сервис"), CreatePage<TfmWriteSerial>},
+    {Group("Сервис"), CreatePage<TfmResetSettings>},
     {Group("Сервис"), CreatePage<TfmReadDump>},
-    {Group("Прочее"), CreatePage<TfmExtendedService>},
+    {Group("Сервис"), CreatePage<TfmCashDrawer>},
+    {Group("Сервис"), CreatePage<TfmSDCard>},
+    {Group("Сервис"), CreatePage<TfmTaxOfficer>},
+    {Group("Сервис"), CreatePage<TfmTaxOfficer2>},
+    {Group("Сервис"), CreatePage<TfmAuthKey>},
+    {Group("Сервис"), CreatePage<TfmReboot>},
     {Group("БД чеков"), CreatePage<TfmDB>},
     {Group("БД чеков"), CreatePage<TfmDBSession>},
+    {Group("Прочее"), CreatePage<TfmExtendedService>},
     {Group("Прочее"), CreatePage<TfmConnectionTest>},
     {Group("Прочее"), CreatePage<TfmLogicDevice>},
     {Group("Прочее"), CreatePage<TfmFindDevice>},

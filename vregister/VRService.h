@@ -1,0 +1,38 @@
+#pragma once
+// Service functions of the virtual register: the clock, factory programming
+// of the decimal point and the service password, the resets, the drawers, the
+// SD card and the authorisation key; and the older fiscal memory's tax
+// inspector functions (VRServiceTax.cpp).
+
+#include "vregister/VirtualRegister.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace VRService {
+
+void AddHandlers(VRHandlerTable& t);
+
+// Methods whose password is the tax inspector's, not an operator's: the
+// handler checks it against the fiscal memory.
+bool TaxMethod(MethodId id);
+
+// The older fiscal memory keeps every shift it closes, with its sums.
+void RecordShift(VRStore& s, int number, const QDateTime& closed);
+
+// The raw commands of the SD card; nullopt for another command.
+std::optional<int> RawCommand(VRStore& s, const QByteArray& command, QByteArray* answer);
+
+// Service commands ("drawer-close"); nullopt for another command.
+struct ServiceResult {
+    bool ok = true;
+    QString text;
+};
+std::optional<ServiceResult> Service(VRStore& s, const QStringList& words);
+QString ServiceHelp();
+
+} // namespace VRService
+
+namespace VRServiceTax {
+void AddHandlers(VRHandlerTable& t);
+}
