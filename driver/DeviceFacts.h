@@ -504,6 +504,8 @@ inline constexpr int kTable = 17;
 inline constexpr int PrintAttributes = 12;
 inline constexpr int MinimizeEF = 28;
 } // namespace RegionalField
+} // namespace Ledgra
+
 // ---- peripherals, the older printer's status, raw commands ----
 namespace Ledgra {
 // ReceiptOutputType of OutputReceipt: what the presenter does with the
@@ -561,6 +563,8 @@ inline constexpr int kPasswordBytes = 4;
 // family it resets the settings.
 inline constexpr int kScanSkipped = 0x16;
 } // namespace RawCommand
+} // namespace Ledgra
+
 // ---- service: firmware, SD card, clock, tax inspector ----
 namespace Ledgra {
 // UpdateFirmwareStatus: what the last firmware update came to; 1 while it runs.
