@@ -39,8 +39,10 @@ void AddHandlers(VRHandlerTable& t); // extended non-clearable sums (after the r
 }
 namespace VRDump {
 void AddHandlers(VRHandlerTable& t); // memory dumps
+}
 namespace VRPeripherals {
 void AddHandlers(VRHandlerTable& t); // presenter, older printer's status, ping; wraps the status
+}
 namespace VRService {
 void AddHandlers(VRHandlerTable& t); // clock, programming, resets, drawer, SD card, key, tax inspector
 }

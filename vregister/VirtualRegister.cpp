@@ -170,10 +170,10 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
         QMutexLocker l(&FLock);
         VRStore::Transaction t(FStore);
         delay = DelayOf(FStore, method);
-        // The firmware loader answers nothing either.
-        const bool drop = TakeDrop(FStore) || VRExtended::InLoader(FStore, VR::Now(FStore));
-        // A rebooting register hears nothing: the link drops.
-        const bool drop = TakeDrop(FStore) || VRFirmware::Rebooting(FStore);
+        // The firmware loader answers nothing either, nor does a register
+        // that is rebooting: the link drops.
+        const bool drop = TakeDrop(FStore) || VRExtended::InLoader(FStore, VR::Now(FStore)) ||
+                          VRFirmware::Rebooting(FStore);
         t.Commit();
         if (drop)
             return std::nullopt;
@@ -240,13 +240,13 @@ Answer VirtualRegister::Raw(const Request& req) {
     // The fiscal storage's commands; the rest "command not supported".
     Answer a;
     a.kind = FrameKind::RawAnswer;
-    auto code = VRFiscal::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
-    if (!code)
-        code = VRExtended::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
-        code = VRPeripherals::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
     auto code = VRService::RawCommand(FStore, req.raw, &a.raw);
     if (!code)
         code = VRFiscal::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
+    if (!code)
+        code = VRExtended::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
+    if (!code)
+        code = VRPeripherals::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
     a.code = code ? *code : int(RC::NotSupported);
     return a;
 }
