@@ -111,6 +111,8 @@ using namespace IBMStatusLines;
 TfmIBMPrinter::TfmIBMPrinter(QWidget* parent)
     : TPage(parent), ui(std::make_unique<Ui::TfmIBMPrinter>()) {
     ui->setupUi(this);
+    // The value lines are padded into a column.
+    StatusReport::SetReportFont(ui->Memo);
     ConnectButton(ui->btnLongStatus, [this] { btnLongStatusClick(); });
     ConnectButton(ui->btnShortStatus, [this] { btnShortStatusClick(); });
     // Not in the page protocol: it calls no driver.
