@@ -172,7 +172,7 @@ void TestVRegisterTapeImage::Console() {
     QCOMPARE(run({"--tape-image", dir.File("no/such/dir/t.png")}), 1);
 }
 
-// A QR Code, a DataMatrix and a CODE128 printed from the console, drawn by
+// A QR Code, a DataMatrix, a CODE128 and a DataBar printed from the console, drawn by
 // --tape-image, read back by an independent decoder to exactly their data.
 // zbarimg reads no DataMatrix: that symbol is read by another decoder, the
 // reader of the library that draws the 2D codes.
@@ -200,12 +200,15 @@ void TestVRegisterTapeImage::ConsoleCodesDecode() {
                                              "HRIPosition=2",
                                              "BarCode=" + code128,
                                              "PrintBarcodeUsingPrinter()",
+                                             "BarcodeType=11",
+                                             "BarCode=1234567890123",
+                                             "PrintBarcodeUsingPrinter()",
                                              "--tape-image",
                                              png});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    QCOMPARE(out.count(QStringLiteral(": 0 ")), 3);
+    QCOMPARE(out.count(QStringLiteral(": 0 ")), 4);
 
     QImage img;
     QVERIFY(img.load(png, "PNG"));
@@ -227,7 +230,8 @@ void TestVRegisterTapeImage::ConsoleCodesDecode() {
     QStringList found =
         QString::fromUtf8(z.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     found.sort();
-    QCOMPARE(found, QStringList({code128, qr}));
+    // The DataBar as the item number with its check digit, after AI 01.
+    QCOMPARE(found, QStringList({"0112345678901231", code128, qr}));
 }
 
 QTEST_MAIN(TestVRegisterTapeImage)
