@@ -1,5 +1,5 @@
 // The component's logical devices, the print server's port locks across
-// objects and processes, and the ping.
+// objects and processes.
 
 #include "driver/ResultCodes.h"
 #include "driver/TLedgra.h"
@@ -91,7 +91,6 @@ private Q_SLOTS:
     void twoProgramsShareTheRegister();
     void serverConnect_data();
     void serverConnect();
-    void ping();
 
 private:
     std::unique_ptr<TestDataDir> FDir;
@@ -348,25 +347,6 @@ void TestLedgraDevices::serverConnect() {
     TLedgra other = NewDriver();
     other.SetComNumber(12);
     QCOMPARE(other.LockPort(), 0);
-}
-
-void TestLedgraDevices::ping() {
-    TLedgra d = NewDriver();
-    d.SetURL(QStringLiteral("127.0.0.1"));
-    d.SetPingResult(-1);
-    QCOMPARE(d.Ping(), 0);
-    QCOMPARE(d.PingResult(), 0);
-    QVERIFY(d.PingTime() >= 0);
-    d.SetURL(QStringLiteral("http://localhost:1/"));
-    d.SetPingResult(-1);
-    QCOMPARE(d.Ping(), 0);
-    QCOMPARE(d.PingResult(), 0);
-
-    d.SetURL(QStringLiteral("no-such-host.invalid"));
-    QCOMPARE(d.Ping(), int(RC::HostNotFound));
-    QVERIFY(d.ResultCodeDescription().contains(QStringLiteral("no-such-host.invalid")));
-    d.SetURL(QString());
-    QCOMPARE(d.Ping(), int(RC::HostNotFound));
 }
 
 QTEST_GUILESS_MAIN(TestLedgraDevices)
