@@ -64,6 +64,11 @@ std::optional<int> RawCommand(VRStore& s, const QDateTime& now, const QByteArray
     // The key update has its own module and length.
     if (command.startsWith(Ledgra::KeyUpdateCommand()))
         return std::nullopt;
+    const bool known = code == Ext::Network100 || code == Ext::FormatSdCard ||
+                       code == Ext::LoaderMode || code == Ext::LastDocumentDate ||
+                       code == Ext::BoardVersion;
+    if (!known)
+        return int(RC::NotSupported);
     if (command.size() != Ext::kLength)
         return int(RC::BadParameters);
     const QByteArray params = command.mid(2);
