@@ -528,7 +528,13 @@ enum : int { PrintBufferEmpty = 0 };
 // bit b as IBMBit(n, b) of the status's byte n).
 namespace IBMStatus {
 inline constexpr int kBytes = 8;
-enum Byte1 : int { CommandComplete1 = 0, ReceiptHome = 1, LeftHome = 2, CoverOpen = 5, PrintError = 6 };
+enum Byte1 : int {
+    CommandComplete1 = 0,
+    ReceiptHome = 1,
+    LeftHome = 2,
+    CoverOpen = 5,
+    PrintError = 6
+};
 enum Byte2 : int { SlipFront = 1, SlipTop = 2, Always1 = 3, BufferEmpty = 6 };
 enum Byte3 : int { CommandComplete3 = 7 };
 enum Byte5 : int { Default1Of5 = 5 };

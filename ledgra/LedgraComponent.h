@@ -94,7 +94,8 @@ private:
     void SetFirmwareStatus(int status, const QString& message);
     // One exchange of the transfer under the lock, opening the link when
     // closed; the caller's result properties stay as they are.
-    int QuietCall(MethodId id, const LedgraProtocol::Values& inputs, LedgraProtocol::Answer* answer);
+    int QuietCall(MethodId id, const LedgraProtocol::Values& inputs,
+                  LedgraProtocol::Answer* answer);
     void StopFirmwareThread();
 
     // One lock for the whole of a call: setting the inputs, the exchange with
@@ -116,7 +117,7 @@ private:
     int FLockedCom = 0;            // the port FPortLock holds
     bool FServerConnected = false; // ServerConnect succeeded
     int FActiveLD = 0;             // the logical device in use, 0: none
-    QString FFnSerial; // of the register on FTransport
+    QString FFnSerial;             // of the register on FTransport
     // The shift's documents being walked, and the next one.
     std::vector<LedgraReceiptDB::Document> FWalk;
     size_t FWalkNext = 0;

@@ -15,10 +15,10 @@
 
 #include <QDate>
 #include <QFile>
-#include <QThread>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QThread>
 #include <QUrl>
 #include <map>
 #include <optional>

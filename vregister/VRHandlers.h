@@ -44,7 +44,8 @@ namespace VRPeripherals {
 void AddHandlers(VRHandlerTable& t); // presenter, older printer's status, ping; wraps the status
 }
 namespace VRService {
-void AddHandlers(VRHandlerTable& t); // clock, programming, resets, drawer, SD card, key, tax inspector
+void AddHandlers(
+    VRHandlerTable& t); // clock, programming, resets, drawer, SD card, key, tax inspector
 }
 namespace VRFirmware {
 void AddHandlers(VRHandlerTable& t); // firmware update, boot loader, reboot
