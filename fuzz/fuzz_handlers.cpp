@@ -107,8 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QByteArray frame = Encode(req);
         if (!DecodeRequest(frame))
             std::abort(); // a frame the encoder makes must decode
+        // A rebooting register, or one in its loader, answers nothing: the
+        // link drops, as on real hardware.
+        const QByteArray reply = reg.HandleFrame(frame);
+        if (reply.isEmpty())
+            continue;
         QString why;
-        const auto answer = DecodeAnswer(reg.HandleFrame(frame), &why);
+        const auto answer = DecodeAnswer(reply, &why);
         if (!answer) {
             fprintf(stderr, "undecodable answer: %s\n", qPrintable(why));
             std::abort();
