@@ -9,6 +9,7 @@
 #include "pages/db/fmuDB.h"
 #include "pages/db/fmuDBSession.h"
 #include "tests/support/PageTestSupport.h"
+#include "tests/support/RegisteredRegister.h"
 #include "vregister/VirtualRegister.h"
 
 #include <QMessageBox>
@@ -70,14 +71,7 @@ void TestDBE2E::cleanup() {
 
 void TestDBE2E::shiftFoundListedReprinted() {
     TDriver& d = Driver();
-    d.SetPassword(30);
-    d.SetSerialNumber(QStringLiteral("12345"));
-    QCOMPARE(d.SetSerialNumber(), 0);
-    d.SetINN(QStringLiteral("1234567894"));
-    d.SetKKTRegistrationNumber(QStringLiteral("0000000001056534"));
-    d.SetTaxType(1);
-    d.SetWorkMode(0);
-    QCOMPARE(d.FNBuildRegistrationReport(), 0);
+    QCOMPARE(RegisterTheRegister(), 0);
     QCOMPARE(d.OpenSession(), 0);
     const int first = Sell(d, "150.50", QStringLiteral("Хлеб ржаной"));
     const int second = Sell(d, "20", QStringLiteral("Спички"));

@@ -12,6 +12,7 @@
 #include "pages/periph/fmuPresenter.h"
 #include "pages/periph/fmuTest.h"
 #include "tests/support/PageTestSupport.h"
+#include "tests/support/RegisteredRegister.h"
 #include "tests/support/WidgetTestSupport.h"
 
 #include <QCheckBox>
@@ -86,14 +87,7 @@ void TestPeriphE2E::cleanup() {
 
 void TestPeriphE2E::Registered() {
     TDriver& d = Driver();
-    d.SetPassword(30);
-    d.SetSerialNumber(QStringLiteral("12345"));
-    QCOMPARE(d.SetSerialNumber(), 0);
-    d.SetINN(QStringLiteral("1234567894"));
-    d.SetKKTRegistrationNumber(QStringLiteral("0000000001056534"));
-    d.SetTaxType(1);
-    d.SetWorkMode(0);
-    QCOMPARE(d.FNBuildRegistrationReport(), 0);
+    QCOMPARE(RegisterTheRegister(), 0);
     QCOMPARE(d.FNBeginOpenSession(), 0);
     QCOMPARE(d.OpenSession(), 0);
 }
