@@ -68,6 +68,9 @@ const char* const kMigrations[] = {
      "CREATE TABLE fm_shifts (number INTEGER PRIMARY KEY, time INTEGER NOT NULL, "
      "  sale INTEGER NOT NULL, purchase INTEGER NOT NULL, sale_return INTEGER NOT NULL, "
      "  purchase_return INTEGER NOT NULL);"),
+    // 9 -> 10: the tape's records by kind: every status call looks for the
+    // last cut, which without it reads the whole tape
+    ("CREATE INDEX tape_kind ON tape (kind, id);"),
 };
 static_assert(std::size(kMigrations) == VRStore::kSchemaVersion);
 
