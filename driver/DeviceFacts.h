@@ -286,6 +286,12 @@ namespace OSUSupport {
 enum : int { Inactive = 0, Active = 1, NotSupported = 255 };
 } // namespace OSUSupport
 
+// RequestType of FNResetState: drop the document begun in the storage, or
+// put a debug storage back into the state it left the factory in.
+namespace FNResetRequest {
+enum : int { Document = 0x00, DebugStorage = 0x16 };
+} // namespace FNResetRequest
+
 // RequestDocumentType of FNGetDocumentAsString: which number names the
 // document.
 namespace DocumentRequest {

@@ -38,11 +38,12 @@ QString NewSerial() {
         .arg(QRandomGenerator::global()->bounded(100000000), 8, 10, QLatin1Char('0'));
 }
 
-void Install(VRStore& s, const QDateTime& now) {
+// A storage as it leaves the factory; a new one gets a serial of its own.
+void Install(VRStore& s, const QDateTime& now, const QString& serial = NewSerial()) {
     QByteArray secret(16, '\0');
     for (char& b : secret)
         b = char(QRandomGenerator::global()->bounded(256));
-    s.Set(Key::kFnSerial, NewSerial());
+    s.Set(Key::kFnSerial, serial);
     s.Set(Key::kFnSecret, QString::fromLatin1(secret.toHex()));
     s.Set(Key::kFnPhase, FNLifePhase::Ready);
     s.Set(Key::kFnExpires, now.addMonths(kLifeMonths).toSecsSinceEpoch());
@@ -55,6 +56,9 @@ void Install(VRStore& s, const QDateTime& now) {
     s.Set(Key::kKeysUpdated, 0);
     s.Set(Key::kKeysResult, VRState::kKeysNotNeeded);
     s.Set(Key::kKeysStatus, 0);
+    // A reading begun in the storage before does not go on in this one.
+    s.Set(Key::kFnTlvRead, QString());
+    s.Set(Key::kFnArchiveRead, QString());
 }
 
 // A count kept in a money register: whole units.
@@ -185,14 +189,29 @@ int FNGetUnconfirmedDocCount(VRContext& c) {
 // --- resets and counters ----------------------------------------------------
 
 // Request type 0 resets the storage's exchange state: the document begun in
-// it is dropped. A serial storage knows no other reset (its archive and
-// phase cannot be reset).
+// it is dropped. The emulated storage is a debug one (so its serial says),
+// and such a storage also takes the factory reset: its archive and sale
+// notifications are erased and it waits for a registration again, under the
+// same serial. Not with a shift open: the register would go on selling into
+// a storage that knows of no shift.
 int FNResetState(VRContext& c) {
     Prepare(c.Store, c.Now());
-    if (c.InInt(P::RequestType) != 0)
+    switch (c.InInt(P::RequestType)) {
+    case Ledgra::FNResetRequest::Document:
+        c.Store.Set(Key::kFnPending, 0);
+        return 0;
+    case Ledgra::FNResetRequest::DebugStorage: {
+        if (ShiftOpen(c.Store))
+            return int(RC::FnWrongState);
+        const QString fn = FnSerial(c.Store);
+        c.Store.Exec("DELETE FROM fn_documents WHERE fn = ?1", {fn});
+        c.Store.Exec("DELETE FROM km_notifications WHERE fn = ?1", {fn});
+        Install(c.Store, c.Now(), fn);
+        return 0;
+    }
+    default:
         return int(RC::FnBadParameters);
-    c.Store.Set(Key::kFnPending, 0);
-    return 0;
+    }
 }
 
 int FNCountersSync(VRContext& c) {

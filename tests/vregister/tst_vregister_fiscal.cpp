@@ -480,7 +480,9 @@ void TestVRegisterFiscal::refusals_data() {
     QTest::newRow("closing the fiscal mode begun, shift open")
         << 2 << "FNBeginCloseFiscalMode" << QStringList() << wrong;
     QTest::newRow("reset, unknown request")
-        << 1 << "FNResetState" << QStringList{"RequestType=22"} << bad;
+        << 1 << "FNResetState" << QStringList{"RequestType=7"} << bad;
+    QTest::newRow("factory reset, shift open")
+        << 2 << "FNResetState" << QStringList{"RequestType=22"} << wrong;
     QTest::newRow("reset") << 1 << "FNResetState" << QStringList{"RequestType=0"} << 0;
     QTest::newRow("report type unknown")
         << 0 << "FNBeginRegistrationReport" << QStringList{"ReportTypeInt=3"} << bad;
@@ -585,6 +587,23 @@ void TestVRegisterFiscal::resetState() {
     QCOMPARE(d.FNGetStatus(), 0);
     QCOMPARE(d.FNCurrentDocument(), 0);
     QCOMPARE(d.FNLifeState(), int(VRFiscal::PhaseFiscal));
+    QCOMPARE(d.DocumentNumber(), 1);
+
+    // The factory reset of the debug storage: same serial, empty archive,
+    // waiting for a registration, which then numbers from 1 again.
+    QCOMPARE(d.FNGetSerial(), 0);
+    const QString serial = d.SerialNumber();
+    d.SetRequestType(0x16);
+    QCOMPARE(d.FNResetState(), 0);
+    QCOMPARE(d.FNGetStatus(), 0);
+    QCOMPARE(d.FNLifeState(), int(VRFiscal::PhaseReady));
+    QCOMPARE(d.DocumentNumber(), 0);
+    QCOMPARE(d.FNGetSerial(), 0);
+    QCOMPARE(d.SerialNumber(), serial);
+    d.SetDocumentNumber(1);
+    QCOMPARE(d.FNFindDocument(), int(RC::FnNoData));
+    QCOMPARE(b.Register(), 0);
+    QCOMPARE(d.FNGetStatus(), 0);
     QCOMPARE(d.DocumentNumber(), 1);
 }
 
