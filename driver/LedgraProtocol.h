@@ -29,6 +29,9 @@ constexpr quint8 kVersion = 1;
 constexpr qsizetype kHeaderSize = 8;
 constexpr qsizetype kTrailerSize = 2;
 constexpr quint32 kMaxPayload = 4u * 1024 * 1024;
+// The largest file whose bytes travel in one frame, either way: a byte
+// string takes up to two bytes of the frame a byte.
+constexpr qint64 kMaxFileBytes = kMaxPayload / 2;
 
 enum class FrameKind : quint8 {
     MethodRequest = 1,

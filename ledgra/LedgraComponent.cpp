@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
+#include <QSaveFile>
 #include <QThread>
 #include <algorithm>
 #include <iterator>
@@ -166,6 +167,16 @@ const FileInput kFileInputs[] = {
     {MethodId::LoadFont, P::FileName, P::DataBlock},
     {MethodId::LoadImage, P::FileName, P::BlockData},
 };
+// Methods whose answer carries a file's bytes: the component writes them to
+// the file named, here, and leaves the bytes property as the caller set it.
+const FileInput kFileOutputs[] = {
+    {MethodId::FNSaveArchive, P::FileName, P::BlockData},
+};
+
+const FileInput* FileOutputOf(MethodId id) {
+    const auto f = std::ranges::find(kFileOutputs, id, &FileInput::method);
+    return f == std::end(kFileOutputs) ? nullptr : f;
+}
 
 // Inputs that are secrets (the authorisation key): the bytes shown as sent
 // carry asterisks in their place, and the component keeps no copy once sent.
@@ -183,6 +194,19 @@ bool OutputsDeclared(const MethodInfo& m, const LedgraProtocol::Answer& a) {
         return std::ranges::find(m.out, item.first) != m.out.end() ||
                (a.code != 0 && item.first == P::ResultCodeDescription);
     });
+}
+// Writes a file a device answer carried; the file appears whole or not at
+// all. Gives FileError with the reason on failure.
+int WriteFileOutput(const QString& name, const QVariant& bytes, QString* error) {
+    const QByteArray data = bytes.toString().toLatin1();
+    QSaveFile file(name);
+    if (name.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size() ||
+        !file.commit()) {
+        *error = QStringLiteral("%1: %2: %3")
+                     .arg(Ledgra::ResultDescription(int(RC::FileError)), name, file.errorString());
+        return int(RC::FileError);
+    }
+    return 0;
 }
 } // namespace
 
@@ -499,7 +523,7 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
         if (f.method != m.id)
             continue;
         QFile file(Value(f.fileName).toString());
-        if (!file.open(QIODevice::ReadOnly) || file.size() > qint64(kMaxPayload) / 2) {
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) {
             const QString why = file.isOpen() ? LedgraTr("файл слишком велик") : file.errorString();
             Finish(int(RC::FileError),
                    QStringLiteral("%1: %2: %3")
@@ -549,6 +573,7 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
                     value = v;
     }
     Answer ans;
+    QString fileError;
     int code = Exchange(Encode(req), ans);
     if (std::ranges::any_of(req.inputs, [](const auto& in) { return IsSecret(in.first); })) {
         Request shown = req;
@@ -572,7 +597,13 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
         } else {
             code = ans.code;
             Store(P::OperatorNumber, int(ans.operatorNumber));
+            const FileInput* toFile = FileOutputOf(m.id);
             for (auto& [id, v] : ans.outputs) {
+                if (toFile && id == toFile->bytes) {
+                    if (code == 0)
+                        code = WriteFileOutput(Value(toFile->fileName).toString(), v, &fileError);
+                    continue;
+                }
                 Store(id, v);
                 // The fiscal sign is also offered as the decimal text callers print.
                 if (id == P::FiscalSign)
@@ -583,7 +614,7 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
         }
     }
     // The device's own words for a refusal, when it gave them.
-    QString reason;
+    QString reason = fileError;
     if (code != 0 && code == ans.code)
         for (const auto& [id, v] : ans.outputs)
             if (id == P::ResultCodeDescription)

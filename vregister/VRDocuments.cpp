@@ -5,13 +5,13 @@
 
 #include "driver/Currency.h"
 #include "driver/DeviceFacts.h"
+#include "driver/LedgraProtocol.h"
 #include "driver/ResultCodes.h"
 #include "vregister/VRFiscalPrivate.h"
 #include "vregister/VRPrinter.h"
 #include "vregister/VRReceipt.h"
 
 #include <QCryptographicHash>
-#include <QSaveFile>
 
 namespace VRDocuments {
 namespace {
@@ -320,10 +320,12 @@ int FNReadArchiveItem(VRContext& c) {
     return 0;
 }
 
-// Writes the documents read since FNBeginReadArchive to FileName: binary, the
-// storage's serial (tag 1041) and each document whole; or text, each
-// document's text with its tag numbers. MarkingOnly keeps the receipts that
-// hold a product or marking code. The file appears whole or not at all.
+// The documents read since FNBeginReadArchive as the file FileName gets:
+// binary, the storage's serial (tag 1041) and each document whole; or text,
+// each document's text with its tag numbers. MarkingOnly keeps the receipts
+// that hold a product or marking code. The bytes go back in the answer and
+// the caller's side writes the file, so over a network it lands on the
+// caller's machine and never on the register's.
 int FNSaveArchive(VRContext& c) {
     VRFiscal::Prepare(c.Store, c.Now());
     const QStringList read = c.Store.GetStr(Key::kFnArchiveRead).split(QLatin1Char(','));
@@ -351,9 +353,9 @@ int FNSaveArchive(VRContext& c) {
         else
             out += VRFiscal::DocumentAsText(c.Store, *d, true).toUtf8() + "\n\n";
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        return int(RC::FileError);
+    if (out.size() > LedgraProtocol::kMaxFileBytes)
+        return int(RC::FnTlvTooLarge);
+    c.Out(P::BlockData, QString::fromLatin1(out));
     return 0;
 }
 

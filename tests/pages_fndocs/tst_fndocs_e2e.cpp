@@ -5,6 +5,7 @@
 // link, notifications export to a checksummed file and are confirmed, and an
 // archive range exports.
 
+#include "driver/ResultCodes.h"
 #include "driver/untDriver.h"
 #include "pages/fndocs/fmuFNArchive.h"
 #include "pages/fndocs/fmuFNData.h"
@@ -334,6 +335,17 @@ private slots:
         const auto markedRecords = Records(marked.readAll());
         QCOMPARE(int(markedRecords.size()), 2);
         QCOMPARE(Le32(ValueOf(Records(markedRecords[1].value), 1040)), quint32(last));
+
+        // The register answers the file's bytes and the caller's side writes
+        // them: a folder missing here is the caller's file error, with its
+        // name, and the bytes never replace the caller's own BlockData.
+        d.SetBlockData(QStringLiteral("mine"));
+        d.SetFileName(F.Dir->File(QStringLiteral("no-such-folder/arc.crpt")));
+        d.SetFNArchiveType(0);
+        d.SetMarkingOnly(false);
+        QCOMPARE(d.FNSaveArchive(), int(RC::FileError));
+        QVERIFY(d.ResultCodeDescription().contains(QStringLiteral("arc.crpt")));
+        QCOMPARE(d.BlockData(), QStringLiteral("mine"));
     }
 };
 
