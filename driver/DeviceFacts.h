@@ -597,7 +597,8 @@ enum : int { Loader = 0, Firmware = 1 };
 inline constexpr int kSDLoaderMinSize = 0x7000;
 inline constexpr int kSDFirmwareMinSize = 0x78000;
 inline constexpr int kSDBlockSize = 128;
-// The raw command that formats the register's SD card (with a zero password).
+// The raw command that formats the register's SD card: the extended command
+// FE 04 (ExtCommand::FormatSdCard) with zero parameters.
 inline constexpr unsigned char kSDFormatCommand[] = {0xFE, 0x04, 0x00, 0x00, 0x00, 0x00};
 // The device table of the control module's link (PortNumber 3 of the
 // firmware page): table 14, row 1, field 1.

@@ -3,6 +3,7 @@
 #include "driver/DeviceFacts.h"
 #include "driver/ResultCodes.h"
 #include "vregister/VRHandlers.h"
+#include "vregister/VRService.h"
 #include "vregister/VRState.h"
 #include "vregister/VRTableSchema.h"
 #include "vregister/VRTotals.h"
@@ -80,8 +81,7 @@ std::optional<int> RawCommand(VRStore& s, const QDateTime& now, const QByteArray
         s.Set(Key::kExtNetwork100, int(params[1]));
         return 0;
     case Ext::FormatSdCard:
-        s.Set({{Key::kExtSdFormats, s.GetInt(Key::kExtSdFormats) + 1},
-               {Key::kExtSdFormattedAt, now.toString(Qt::ISODate)}});
+        VRService::FormatSdCard(s);
         return 0;
     case Ext::LoaderMode:
         s.Set(Key::kExtLoaderUntil, now.addSecs(kLoaderSeconds).toMSecsSinceEpoch());

@@ -224,15 +224,8 @@ int LoadBlockOnSDCard(VRContext& c) {
 
 namespace VRService {
 
-std::optional<int> RawCommand(VRStore& s, const QByteArray& command, QByteArray* answer) {
-    const QByteArray format(reinterpret_cast<const char*>(Ledgra::kSDFormatCommand), 2);
-    if (!command.startsWith(format))
-        return std::nullopt;
-    if (command.size() != int(sizeof(Ledgra::kSDFormatCommand)))
-        return int(RC::BadLength);
+void FormatSdCard(VRStore& s) {
     s.Set(Key::kSDCard, QString());
-    *answer = format + QByteArray(1, '\0');
-    return 0;
 }
 
 std::optional<ServiceResult> Service(VRStore& s, const QStringList& w) {

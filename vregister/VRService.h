@@ -16,12 +16,15 @@ void AddHandlers(VRHandlerTable& t);
 // Methods whose password is the tax inspector's, not an operator's: the
 // handler checks it against the fiscal memory.
 bool TaxMethod(MethodId id);
+// True while a wrong tax inspector's password locks the register and the
+// method is neither the status nor one of the inspector's.
+bool LockedOut(VRStore& s, MethodId id);
 
 // The older fiscal memory keeps every shift it closes, with its sums.
 void RecordShift(VRStore& s, int number, const QDateTime& closed);
 
-// The raw commands of the SD card; nullopt for another command.
-std::optional<int> RawCommand(VRStore& s, const QByteArray& command, QByteArray* answer);
+// Formatting the SD card (the extended command FE 04) empties it.
+void FormatSdCard(VRStore& s);
 
 // Service commands ("drawer-close"); nullopt for another command.
 struct ServiceResult {

@@ -58,7 +58,12 @@ int Registrations(VRStore& s) {
 int CheckTaxPassword(VRContext& c) {
     if (VRProfile::Current(c.Store).capFN)
         return int(RC::NotSupported);
-    if (Registrations(c.Store) > 0 && c.Req.password != c.Store.GetInt(Key::kTaxPassword))
+    // A wrong password locks the register until the right one is entered.
+    const bool wrong =
+        Registrations(c.Store) > 0 && c.Req.password != c.Store.GetInt(Key::kTaxPassword);
+    if (c.Store.GetInt(Key::kTaxLock) != int(wrong))
+        c.Store.Set(Key::kTaxLock, int(wrong));
+    if (wrong)
         return int(RC::WrongPassword);
     if (c.Returns(P::EnteredTaxPassword))
         c.Out(P::EnteredTaxPassword, c.Req.password);
@@ -307,6 +312,13 @@ bool TaxMethod(MethodId id) {
     default:
         return false;
     }
+}
+
+bool LockedOut(VRStore& s, MethodId id) {
+    if (TaxMethod(id) || id == MethodId::GetECRStatus || id == MethodId::GetShortECRStatus ||
+        id == MethodId::GetDeviceMetrics)
+        return false;
+    return s.GetInt(Key::kTaxLock) != 0;
 }
 
 void RecordShift(VRStore& s, int number, const QDateTime& closed) {

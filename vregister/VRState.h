@@ -98,12 +98,13 @@ inline QString PortKey(int port, const char* setting) {
     return QStringLiteral("port.%1.%2").arg(port).arg(QLatin1StringView(setting));
 }
 // Extended commands: the 100 Mbit switch, the last document's date as sent,
-// the end of the firmware loader's stay (ms), the SD card's formats.
+// the end of the firmware loader's stay (ms).
 inline constexpr K kExtNetwork100{"ext.network100"};
+// Set by a wrong tax inspector's password: the register answers only the
+// status and the inspector's commands until the right password comes.
+inline constexpr K kTaxLock{"fm.tax_lock"};
 inline constexpr K kExtLastDocumentDate{"ext.last_fd_date"};
 inline constexpr K kExtLoaderUntil{"ext.loader_until"};
-inline constexpr K kExtSdFormats{"ext.sd_formats"};
-inline constexpr K kExtSdFormattedAt{"ext.sd_formatted_at"};
 // The memory dump's open stream: its device code (-1: none), its blocks and
 // the next block to give.
 inline constexpr K kDumpDevice{"dump.device"};
@@ -120,6 +121,7 @@ enum Mode {
     ModeShiftOpen = 2,
     ModeShiftOver24h = 3,
     ModeShiftClosed = 4,
+    ModeTaxPasswordLock = 5,
     ModeDocumentOpen = 8,
 };
 QString ModeText(int mode);

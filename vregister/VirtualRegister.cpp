@@ -200,6 +200,9 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
         if ((req.password < kMinPassword || req.password > kMaxPassword) &&
             !(req.kind == FrameKind::MethodRequest && VRService::TaxMethod(req.method))) {
             ans.code = int(RC::WrongPassword);
+        } else if (req.kind == FrameKind::MethodRequest &&
+                   VRService::LockedOut(FStore, req.method)) {
+            ans.code = int(RC::NotInMode);
         } else if (req.kind == FrameKind::RawRequest) {
             ans = Raw(req);
         } else {
@@ -240,9 +243,7 @@ Answer VirtualRegister::Raw(const Request& req) {
     // The fiscal storage's commands; the rest "command not supported".
     Answer a;
     a.kind = FrameKind::RawAnswer;
-    auto code = VRService::RawCommand(FStore, req.raw, &a.raw);
-    if (!code)
-        code = VRFiscal::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
+    auto code = VRFiscal::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
     if (!code)
         code = VRExtended::RawCommand(FStore, VR::Now(FStore), req.raw, &a.raw);
     if (!code)

@@ -416,10 +416,18 @@ void TestVRegisterService::taxInspector() {
         QCOMPARE(b.drv.CloseCheck(), 0);
         QCOMPARE(b.drv.PrintReportWithCleaning(), 0);
     }
-    // The inspector's password only.
+    // The inspector's password only. A wrong one locks the register until
+    // the right one comes: only the status answers meanwhile.
     QCOMPARE(b.drv.GetRangeDatesAndSessions(), int(RC::WrongPassword));
+    QCOMPARE(b.drv.GetECRStatus(), 0);
+    QCOMPARE(b.drv.ECRMode(), 5);
+    QCOMPARE(b.drv.OpenSession(), int(RC::NotInMode));
     b.drv.SetPassword(12345);
     QCOMPARE(b.drv.GetRangeDatesAndSessions(), 0);
+    b.drv.SetPassword(kSysAdmin);
+    QCOMPARE(b.drv.GetECRStatus(), 0);
+    QCOMPARE(b.drv.ECRMode(), int(Ledgra::ECRMode::ShiftClosed));
+    b.drv.SetPassword(12345);
     QCOMPARE(b.drv.FirstSessionNumber(), 1);
     QCOMPARE(b.drv.LastSessionNumber(), 2);
     b.drv.SetFirstSessionNumber(1);
