@@ -4,6 +4,7 @@
 #include "driver/ResultCodes.h"
 #include "driver/TLedgra.h"
 #include "ledgra/LedgraComponent.h"
+#include "tests/support/CallByName.h"
 #include "tests/support/TestDataDir.h"
 #include "vregister/VRFiscal.h"
 #include "vregister/VRStore.h"
@@ -51,16 +52,7 @@ struct Bench {
     }
     // Sets properties given as "Name=Value" and calls a method by its name.
     int Call(const QString& method, const QStringList& sets = {}) {
-        for (const QString& item : sets) {
-            const auto* p = Ledgra::PropertyByName(item.section(QLatin1Char('='), 0, 0));
-            if (!p)
-                qFatal("no property %s", qPrintable(item));
-            comp->Set(p->id, *Ledgra::ParseValue(*p, item.section(QLatin1Char('='), 1)));
-        }
-        const auto* m = Ledgra::MethodByName(method);
-        if (!m)
-            qFatal("no method %s", qPrintable(method));
-        return comp->Invoke(m->id);
+        return CallByName(*comp, method, sets);
     }
     qint64 CashCount(int reg) {
         drv->SetRegisterNumber(reg);

@@ -7,6 +7,7 @@
 #include "driver/ResultCodes.h"
 #include "driver/TLedgra.h"
 #include "ledgra/LedgraComponent.h"
+#include "tests/support/CallByName.h"
 #include "tests/support/TestDataDir.h"
 #include "vregister/VRMarking.h"
 
@@ -42,18 +43,7 @@ struct Bench {
         return comp->ServiceCommand(command, &text);
     }
     int Call(const QString& method, const QStringList& sets = {}) {
-        for (const QString& item : sets) {
-            const auto* p = Ledgra::PropertyByName(item.section(QLatin1Char('='), 0, 0));
-            const auto v = p ? Ledgra::ParseValue(*p, item.section(QLatin1Char('='), 1))
-                             : std::optional<QVariant>();
-            if (!v)
-                qFatal("bad property %s", qPrintable(item));
-            comp->Set(p->id, *v);
-        }
-        const auto* m = Ledgra::MethodByName(method);
-        if (!m)
-            qFatal("no method %s", qPrintable(method));
-        return comp->Invoke(m->id);
+        return CallByName(*comp, method, sets);
     }
     // FNCheckItemBarcode of a code sent as text, planned status 1.
     int CheckCode(const QByteArray& code) {

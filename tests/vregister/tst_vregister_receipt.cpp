@@ -6,6 +6,7 @@
 #include "driver/ResultCodes.h"
 #include "driver/TLedgra.h"
 #include "ledgra/LedgraComponent.h"
+#include "tests/support/CallByName.h"
 #include "tests/support/TestDataDir.h"
 #include "vregister/VRReceipt.h"
 #include "vregister/VRState.h"
@@ -67,18 +68,7 @@ struct Bench {
     }
     // Sets "Name=Value" properties and calls a method by name.
     int Call(const QString& method, const QStringList& sets = {}) {
-        for (const QString& item : sets) {
-            const auto* p = Ledgra::PropertyByName(item.section(QLatin1Char('='), 0, 0));
-            const auto v = p ? Ledgra::ParseValue(*p, item.section(QLatin1Char('='), 1))
-                             : std::optional<QVariant>();
-            if (!v)
-                qFatal("bad property %s", qPrintable(item));
-            comp->Set(p->id, *v);
-        }
-        const auto* m = Ledgra::MethodByName(method);
-        if (!m)
-            qFatal("no method %s", qPrintable(method));
-        return comp->Invoke(m->id);
+        return CallByName(*comp, method, sets);
     }
     // Steps "Method" or "Method:Name=Value;Name=Value"; the last one's code.
     int Steps(const QStringList& steps) {
