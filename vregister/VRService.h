@@ -16,9 +16,14 @@ void AddHandlers(VRHandlerTable& t);
 // Methods whose password is the tax inspector's, not an operator's: the
 // handler checks it against the fiscal memory.
 bool TaxMethod(MethodId id);
-// True while a wrong tax inspector's password locks the register and the
-// method is neither the status nor one of the inspector's.
-bool LockedOut(VRStore& s, MethodId id);
+// What the register answers a method in its present mode instead of doing
+// it, or 0: a full fiscal report still in print answers "printing" to all
+// but its interrupt; a wrong tax inspector's password locks the register
+// to all but the inspector's methods. The status always answers.
+int Refusal(VRStore& s, MethodId id);
+// Prints the lines of a full fiscal report that are due by now; the report
+// ends with its last line. A result code of the printer, or 0.
+int AdvanceFullReport(VRStore& s, const QDateTime& now);
 
 // The older fiscal memory keeps every shift it closes, with its sums.
 void RecordShift(VRStore& s, int number, const QDateTime& closed);

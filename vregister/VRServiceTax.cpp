@@ -11,6 +11,9 @@
 #include "vregister/VRState.h"
 #include "vregister/VRTotals.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <array>
 
 namespace {
@@ -19,6 +22,8 @@ using P = PropertyId;
 using namespace VRState;
 
 constexpr int kReportFont = 1;
+// The paper time of a line of the full fiscal report.
+constexpr qint64 kFullReportLineMs = 200;
 constexpr int kShiftSumReg = 247; // the shift's sums of the four kinds
 constexpr int kKinds = 4;
 constexpr int kMaxDigits = 12;
@@ -216,9 +221,26 @@ int FiscalReport(VRContext& c, const std::vector<Shift>& shifts) {
     for (int k = 0; k < kKinds; ++k)
         lines << QStringLiteral("%1 =%2").arg(QString::fromUtf8(kKindNames[k]),
                                               Amount(total[size_t(k)]));
-    if (const int code = VRPrinter::PrintText(c.Store, c.Now(), lines.join(QLatin1Char('\n')),
-                                              kReportFont, VRPrinter::Station{}, true))
+    if (full) {
+        // A line at a time, as the paper moves: the rest follows the clock.
+        c.Store.Set(
+            Key::kFullReport,
+            QString::fromUtf8(
+                QJsonDocument(QJsonObject{
+                                  {QStringLiteral("start"), c.Now().toMSecsSinceEpoch()},
+                                  {QStringLiteral("printed"), 0},
+                                  {QStringLiteral("lines"), QJsonArray::fromStringList(lines)},
+                              })
+                    .toJson(QJsonDocument::Compact)));
+        if (const int code = VRService::AdvanceFullReport(c.Store, c.Now())) {
+            c.Store.Set(Key::kFullReport, QString());
+            return code;
+        }
+    } else if (const int code =
+                   VRPrinter::PrintText(c.Store, c.Now(), lines.join(QLatin1Char('\n')),
+                                        kReportFont, VRPrinter::Station{}, true)) {
         return code;
+    }
     OutRange(c, shifts);
     return 0;
 }
@@ -234,8 +256,14 @@ int FiscalReportForSessionRange(VRContext& c) {
 int InterruptFullReport(VRContext& c) {
     if (const int code = CheckTaxPassword(c))
         return code;
-    // A report here is printed at once: there is none in print to interrupt.
-    return int(RC::NotInMode);
+    // What was due is on the paper first; with nothing left in print there
+    // is nothing to interrupt.
+    VRService::AdvanceFullReport(c.Store, c.Now());
+    if (c.Store.GetStr(Key::kFullReport).isEmpty())
+        return int(RC::NotInMode);
+    c.Store.Set(Key::kFullReport, QString());
+    return VRPrinter::PrintText(c.Store, c.Now(), QStringLiteral("ОТЧЕТ ПРЕРВАН"), kReportFont,
+                                VRPrinter::Station{}, true);
 }
 
 int PrintOperationalTaxReport(VRContext& c) {
@@ -314,11 +342,43 @@ bool TaxMethod(MethodId id) {
     }
 }
 
-bool LockedOut(VRStore& s, MethodId id) {
-    if (TaxMethod(id) || id == MethodId::GetECRStatus || id == MethodId::GetShortECRStatus ||
+int Refusal(VRStore& s, MethodId id) {
+    if (id == MethodId::GetECRStatus || id == MethodId::GetShortECRStatus ||
         id == MethodId::GetDeviceMetrics)
-        return false;
-    return s.GetInt(Key::kTaxLock) != 0;
+        return 0;
+    if (!s.GetStr(Key::kFullReport).isEmpty() && id != MethodId::InterruptFullReport)
+        return int(RC::Printing);
+    if (s.GetInt(Key::kTaxLock) != 0 && !TaxMethod(id))
+        return int(RC::NotInMode);
+    return 0;
+}
+
+int AdvanceFullReport(VRStore& s, const QDateTime& now) {
+    const QString state = s.GetStr(Key::kFullReport);
+    if (state.isEmpty())
+        return 0;
+    const QJsonObject o = QJsonDocument::fromJson(state.toUtf8()).object();
+    const QJsonArray lines = o.value(QStringLiteral("lines")).toArray();
+    const qint64 printed = o.value(QStringLiteral("printed")).toInteger();
+    const qint64 elapsed = now.toMSecsSinceEpoch() - o.value(QStringLiteral("start")).toInteger();
+    const qint64 due = qBound<qint64>(printed, elapsed / kFullReportLineMs + 1, lines.size());
+    if (due > printed) {
+        QStringList text;
+        for (qint64 i = printed; i < due; ++i)
+            text << lines[i].toString();
+        if (const int code = VRPrinter::PrintText(s, now, text.join(QLatin1Char('\n')), kReportFont,
+                                                  VRPrinter::Station{}, true))
+            return code;
+    }
+    if (due >= lines.size()) {
+        s.Set(Key::kFullReport, QString());
+    } else if (due > printed) {
+        QJsonObject next = o;
+        next[QStringLiteral("printed")] = due;
+        s.Set(Key::kFullReport,
+              QString::fromUtf8(QJsonDocument(next).toJson(QJsonDocument::Compact)));
+    }
+    return 0;
 }
 
 void RecordShift(VRStore& s, int number, const QDateTime& closed) {

@@ -103,6 +103,9 @@ inline constexpr K kExtNetwork100{"ext.network100"};
 // Set by a wrong tax inspector's password: the register answers only the
 // status and the inspector's commands until the right password comes.
 inline constexpr K kTaxLock{"fm.tax_lock"};
+// A full fiscal report in print (JSON: its start in ms, its lines, how many
+// are printed); empty when none is.
+inline constexpr K kFullReport{"fm.full_report"};
 inline constexpr K kExtLastDocumentDate{"ext.last_fd_date"};
 inline constexpr K kExtLoaderUntil{"ext.loader_until"};
 // The memory dump's open stream: its device code (-1: none), its blocks and
@@ -122,6 +125,7 @@ enum Mode {
     ModeShiftOver24h = 3,
     ModeShiftClosed = 4,
     ModeTaxPasswordLock = 5,
+    ModeFullReport = 11,
     ModeDocumentOpen = 8,
 };
 QString ModeText(int mode);

@@ -53,6 +53,8 @@ int Flags(VRStore& s) {
 }
 
 int Mode(VRStore& s) {
+    if (!s.GetStr(Key::kFullReport).isEmpty())
+        return ModeFullReport;
     if (s.GetInt(Key::kTaxLock))
         return ModeTaxPasswordLock;
     if (s.GetInt(Key::kDocumentOpen))

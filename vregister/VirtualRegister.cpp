@@ -192,6 +192,9 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
     ans.kind = kind;
     try {
         VRStore::Transaction t(FStore);
+        // A full report in print moves on with the clock; paper run out
+        // holds it where it is.
+        VRService::AdvanceFullReport(FStore, VR::Now(FStore));
         if (const int fault = TakeFault(FStore, method)) {
             t.Commit();
             return ErrorAnswer(kind, fault);
@@ -200,9 +203,10 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
         if ((req.password < kMinPassword || req.password > kMaxPassword) &&
             !(req.kind == FrameKind::MethodRequest && VRService::TaxMethod(req.method))) {
             ans.code = int(RC::WrongPassword);
-        } else if (req.kind == FrameKind::MethodRequest &&
-                   VRService::LockedOut(FStore, req.method)) {
-            ans.code = int(RC::NotInMode);
+        } else if (const int refusal = req.kind == FrameKind::MethodRequest
+                                           ? VRService::Refusal(FStore, req.method)
+                                           : 0) {
+            ans.code = refusal;
         } else if (req.kind == FrameKind::RawRequest) {
             ans = Raw(req);
         } else {

@@ -441,9 +441,31 @@ void TestVRegisterService::taxInspector() {
     b.drv.SetFirstSessionDate(QDate::currentDate().addDays(-9).startOfDay());
     b.drv.SetLastSessionDate(QDate::currentDate().addDays(-1).startOfDay());
     QCOMPARE(b.drv.FiscalReportForDatesRange(), int(RC::NoData));
+    // The full report prints a line at a time; the clock set back holds it
+    // in print, where only the status and its interrupt answer.
+    const auto mode = [&b] {
+        b.drv.SetPassword(kSysAdmin);
+        const int m = b.drv.GetECRStatus() == 0 ? b.drv.ECRMode() : -1;
+        b.drv.SetPassword(12345);
+        return m;
+    };
     b.drv.SetReportType(true);
     QCOMPARE(b.drv.FiscalReportForSessionRange(), 0);
+    QVERIFY(!b.Service(QStringLiteral("clock-offset -100")).startsWith(QStringLiteral("error")));
     QVERIFY(b.Service(QStringLiteral("tape")).contains(QStringLiteral("ПОЛНЫЙ ФИСКАЛЬНЫЙ ОТЧЕТ")));
+    QVERIFY(!b.Service(QStringLiteral("tape")).contains(QStringLiteral("ВОЗВРАТ ПОКУПОК")));
+    QCOMPARE(mode(), 11);
+    QCOMPARE(b.drv.GetFiscalizationParameters(), int(RC::Printing));
+    QCOMPARE(b.drv.InterruptFullReport(), 0);
+    QVERIFY(b.Service(QStringLiteral("tape")).contains(QStringLiteral("ОТЧЕТ ПРЕРВАН")));
+    QCOMPARE(mode(), int(Ledgra::ECRMode::ShiftClosed));
+    QCOMPARE(b.drv.InterruptFullReport(), int(RC::NotInMode));
+    // Left alone, it prints to its end as the clock goes on.
+    QCOMPARE(b.drv.FiscalReportForSessionRange(), 0);
+    b.Service(QStringLiteral("clock-offset 100"));
+    QCOMPARE(mode(), int(Ledgra::ECRMode::ShiftClosed));
+    QVERIFY(b.Service(QStringLiteral("tape")).contains(QStringLiteral("ВОЗВРАТ ПОКУПОК")));
+    b.Service(QStringLiteral("clock-offset 0"));
     b.drv.SetRegistrationNumber(1);
     QCOMPARE(b.drv.GetFiscalizationParameters(), 0);
     QCOMPARE(b.drv.INN(), QStringLiteral("7701234567"));
