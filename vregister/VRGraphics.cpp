@@ -594,8 +594,7 @@ const PrinterType kPrinterTypes[] = {
     {20, "CODE32", Code32Linear},
 };
 
-// The GS1 DataBar types of the printer's list. Limited (13) is in the list
-// but not drawn by this model: it answers that the model cannot print it.
+// The GS1 DataBar types of the printer's list.
 struct DataBarType {
     int code;
     const char* name;
@@ -604,12 +603,12 @@ struct DataBarType {
 const DataBarType kDataBarTypes[] = {
     {11, "GS1 DataBar Omnidirectional", DataBar::Type::Omnidirectional},
     {12, "GS1 DataBar Truncated", DataBar::Type::Truncated},
+    {13, "GS1 DataBar Limited", DataBar::Type::Limited},
     {14, "GS1 DataBar Expanded", DataBar::Type::Expanded},
     {15, "GS1 DataBar Stacked", DataBar::Type::Stacked},
     {16, "GS1 DataBar Stacked Omnidirectional", DataBar::Type::StackedOmnidirectional},
     {17, "GS1 DataBar Expanded Stacked", DataBar::Type::ExpandedStacked},
 };
-constexpr int kDataBarLimited = 13;
 // Blank modules at each side of a DataBar symbol, as the other symbols have.
 constexpr int kDataBarQuiet = 10;
 // Segments in a row of Expanded Stacked: two pairs of characters.
@@ -629,8 +628,6 @@ std::optional<Dots> DataBarSymbol(DataBar::Type type, const QString& data) {
 
 int PrintBarcodeUsingPrinter(VRContext& c) {
     const int type = c.InInt(P::BarcodeType);
-    if (type == kDataBarLimited)
-        return int(RC::BadParameterForModel);
     const auto t = std::find_if(std::begin(kPrinterTypes), std::end(kPrinterTypes),
                                 [&](const PrinterType& p) { return p.code == type; });
     const auto bar = std::find_if(std::begin(kDataBarTypes), std::end(kDataBarTypes),

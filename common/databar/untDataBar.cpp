@@ -1,7 +1,7 @@
 // GS1 DataBar encoding. A data character is a set of odd and even elements
 // (bars and spaces) whose widths are the value's place in the ordered list
 // of all width sets allowed for its group; the finder patterns between the
-// characters carry the check value.
+// characters (in Limited, its check character) carry the check value.
 
 #include "common/databar/untDataBar.h"
 
@@ -66,6 +66,14 @@ constexpr Group kExpanded[] = {
     {2948, 6, 3, 10, 104}, {3988, 4, 1, 1, 204},
 };
 
+// The characters of Limited: 26 modules in seven odd and seven even
+// elements.
+constexpr Group kLimited[] = {
+    {0, 17, 6, 6538, 28},        {183064, 13, 5, 875, 728},   {820064, 9, 3, 28, 6454},
+    {1000776, 15, 5, 2415, 203}, {1491021, 11, 4, 203, 2408}, {1979845, 19, 8, 17094, 1},
+    {1996939, 7, 1, 1, 16632},
+};
+
 template <std::size_t N> const Group& GroupOf(const Group (&table)[N], int value) {
     std::size_t g = 0;
     while (g + 1 < N && value >= table[g + 1].first)
@@ -73,31 +81,36 @@ template <std::size_t N> const Group& GroupOf(const Group (&table)[N], int value
     return table[g];
 }
 
-using Element8 = std::array<int, 8>; // odd, even, odd, even ... from element 1
+// A character of N odd and N even elements: odd, even, odd, even ... from
+// element 1.
+template <std::size_t N> using Elements = std::array<int, 2 * N>;
+using Element8 = Elements<4>;
 
-Element8 Interleave(const std::vector<int>& odd, const std::vector<int>& even) {
-    Element8 e{};
-    for (int i = 0; i < 4; ++i) {
-        e[std::size_t(2 * i)] = odd[std::size_t(i)];
-        e[std::size_t(2 * i + 1)] = even[std::size_t(i)];
+template <std::size_t N>
+Elements<N> Interleave(const std::vector<int>& odd, const std::vector<int>& even) {
+    Elements<N> e{};
+    for (std::size_t i = 0; i < N; ++i) {
+        e[2 * i] = odd[i];
+        e[2 * i + 1] = even[i];
     }
     return e;
 }
 
-// An outer character (and every character of Expanded): the odd set's
-// number is the high part of the value.
-Element8 OddMajor(const Group& g, int value, int modules, bool oddNeedsNarrow) {
+// An outer character (and every character of Expanded and Limited): the odd
+// set's number is the high part of the value.
+template <std::size_t N = 4>
+Elements<N> OddMajor(const Group& g, int value, int modules, bool oddNeedsNarrow) {
     const int v = value - g.first;
-    return Interleave(
-        Widths(v / g.evenTotal, g.oddModules, 4, g.oddWidest, oddNeedsNarrow),
-        Widths(v % g.evenTotal, modules - g.oddModules, 4, 9 - g.oddWidest, !oddNeedsNarrow));
+    return Interleave<N>(
+        Widths(v / g.evenTotal, g.oddModules, int(N), g.oddWidest, oddNeedsNarrow),
+        Widths(v % g.evenTotal, modules - g.oddModules, int(N), 9 - g.oddWidest, !oddNeedsNarrow));
 }
 
 // An inner character: the even set's number is the high part.
 Element8 EvenMajor(const Group& g, int value) {
     const int v = value - g.first;
-    return Interleave(Widths(v % g.oddTotal, g.oddModules, 4, g.oddWidest, true),
-                      Widths(v / g.oddTotal, 15 - g.oddModules, 4, 9 - g.oddWidest, false));
+    return Interleave<4>(Widths(v % g.oddTotal, g.oddModules, 4, g.oddWidest, true),
+                         Widths(v / g.oddTotal, 15 - g.oddModules, 4, 9 - g.oddWidest, false));
 }
 
 // Finder patterns of the omnidirectional family, element 1 first.
@@ -257,6 +270,91 @@ Encoded EncodeOmni(Type type, std::string_view data) {
                 Error::None};
     }
     }
+}
+
+// ---- Limited ----------------------------------------------------------------------
+
+// The check characters of Limited, one for each check value 0..88: 14
+// elements, 18 modules, element 1 first.
+constexpr int kLimitedChecks[89][14] = {
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 2, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 3, 2, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 2, 1, 2, 3, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 3, 1, 1, 3, 1, 1, 1},
+    {1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 3, 2, 1, 1}, {1, 1, 1, 1, 1, 2, 1, 1, 1, 2, 3, 1, 1, 1},
+    {1, 1, 1, 1, 1, 2, 1, 2, 1, 1, 3, 1, 1, 1}, {1, 1, 1, 1, 1, 3, 1, 1, 1, 1, 3, 1, 1, 1},
+    {1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 3, 2, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 1, 1, 2, 3, 1, 1, 1},
+    {1, 1, 1, 2, 1, 1, 1, 2, 1, 1, 3, 1, 1, 1}, {1, 1, 1, 2, 1, 2, 1, 1, 1, 1, 3, 1, 1, 1},
+    {1, 1, 1, 3, 1, 1, 1, 1, 1, 1, 3, 1, 1, 1}, {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 3, 2, 1, 1},
+    {1, 2, 1, 1, 1, 1, 1, 1, 1, 2, 3, 1, 1, 1}, {1, 2, 1, 1, 1, 1, 1, 2, 1, 1, 3, 1, 1, 1},
+    {1, 2, 1, 1, 1, 2, 1, 1, 1, 1, 3, 1, 1, 1}, {1, 2, 1, 2, 1, 1, 1, 1, 1, 1, 3, 1, 1, 1},
+    {1, 3, 1, 1, 1, 1, 1, 1, 1, 1, 3, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 2, 3, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 2, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 2, 2, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 3, 2, 1, 2, 1, 1, 1}, {1, 1, 1, 1, 1, 2, 1, 1, 2, 1, 2, 2, 1, 1},
+    {1, 1, 1, 1, 1, 2, 1, 1, 2, 2, 2, 1, 1, 1}, {1, 1, 1, 1, 1, 2, 1, 2, 2, 1, 2, 1, 1, 1},
+    {1, 1, 1, 1, 1, 3, 1, 1, 2, 1, 2, 1, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 1, 2, 1, 2, 2, 1, 1},
+    {1, 1, 1, 2, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 2, 2, 1, 2, 1, 1, 1},
+    {1, 1, 1, 2, 1, 2, 1, 1, 2, 1, 2, 1, 1, 1}, {1, 1, 1, 3, 1, 1, 1, 1, 2, 1, 2, 1, 1, 1},
+    {1, 2, 1, 1, 1, 1, 1, 1, 2, 1, 2, 2, 1, 1}, {1, 2, 1, 1, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1},
+    {1, 2, 1, 1, 1, 1, 1, 2, 2, 1, 2, 1, 1, 1}, {1, 2, 1, 1, 1, 2, 1, 1, 2, 1, 2, 1, 1, 1},
+    {1, 2, 1, 2, 1, 1, 1, 1, 2, 1, 2, 1, 1, 1}, {1, 3, 1, 1, 1, 1, 1, 1, 2, 1, 2, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1, 3, 1, 1, 3, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 3, 2, 1, 2, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 2, 3, 1, 1, 2, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 1, 3, 1, 1, 2, 1, 1},
+    {1, 2, 1, 1, 1, 1, 1, 1, 3, 1, 1, 2, 1, 1}, {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 2, 3, 1, 1},
+    {1, 1, 1, 1, 1, 1, 2, 1, 1, 2, 2, 2, 1, 1}, {1, 1, 1, 1, 1, 1, 2, 1, 1, 3, 2, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1}, {1, 1, 1, 2, 1, 1, 2, 1, 1, 1, 2, 2, 1, 1},
+    {1, 1, 1, 2, 1, 1, 2, 1, 1, 2, 2, 1, 1, 1}, {1, 1, 1, 2, 1, 1, 2, 2, 1, 1, 2, 1, 1, 1},
+    {1, 1, 1, 2, 1, 2, 2, 1, 1, 1, 2, 1, 1, 1}, {1, 1, 1, 3, 1, 1, 2, 1, 1, 1, 2, 1, 1, 1},
+    {1, 2, 1, 1, 1, 1, 2, 1, 1, 1, 2, 2, 1, 1}, {1, 2, 1, 1, 1, 1, 2, 1, 1, 2, 2, 1, 1, 1},
+    {1, 2, 1, 2, 1, 1, 2, 1, 1, 1, 2, 1, 1, 1}, {1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 2, 3, 1, 1},
+    {1, 1, 1, 1, 2, 1, 1, 1, 1, 2, 2, 2, 1, 1}, {1, 1, 1, 1, 2, 1, 1, 1, 1, 3, 2, 1, 1, 1},
+    {1, 1, 1, 1, 2, 1, 1, 2, 1, 1, 2, 2, 1, 1}, {1, 1, 1, 1, 2, 1, 1, 2, 1, 2, 2, 1, 1, 1},
+    {1, 1, 1, 1, 2, 2, 1, 1, 1, 1, 2, 2, 1, 1}, {1, 2, 1, 1, 2, 1, 1, 1, 1, 1, 2, 2, 1, 1},
+    {1, 2, 1, 1, 2, 1, 1, 1, 1, 2, 2, 1, 1, 1}, {1, 2, 1, 1, 2, 1, 1, 2, 1, 1, 2, 1, 1, 1},
+    {1, 2, 1, 1, 2, 2, 1, 1, 1, 1, 2, 1, 1, 1}, {1, 2, 1, 2, 2, 1, 1, 1, 1, 1, 2, 1, 1, 1},
+    {1, 3, 1, 1, 2, 1, 1, 1, 1, 1, 2, 1, 1, 1}, {1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 2, 3, 1, 1},
+    {1, 1, 2, 1, 1, 1, 1, 1, 1, 2, 2, 2, 1, 1}, {1, 1, 2, 1, 1, 1, 1, 1, 1, 3, 2, 1, 1, 1},
+    {1, 1, 2, 1, 1, 1, 1, 2, 1, 1, 2, 2, 1, 1}, {1, 1, 2, 1, 1, 1, 1, 2, 1, 2, 2, 1, 1, 1},
+    {1, 1, 2, 1, 1, 1, 1, 3, 1, 1, 2, 1, 1, 1}, {1, 1, 2, 1, 1, 2, 1, 1, 1, 1, 2, 2, 1, 1},
+    {1, 1, 2, 1, 1, 2, 1, 1, 1, 2, 2, 1, 1, 1}, {1, 1, 2, 2, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1},
+    {2, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 1, 1}, {2, 1, 1, 1, 1, 1, 1, 1, 1, 3, 2, 1, 1, 1},
+    {2, 1, 1, 1, 1, 1, 1, 2, 1, 1, 2, 2, 1, 1}, {2, 1, 1, 1, 1, 1, 1, 2, 1, 2, 2, 1, 1, 1},
+    {2, 1, 1, 1, 1, 1, 1, 3, 1, 1, 2, 1, 1, 1}, {2, 1, 1, 1, 1, 2, 1, 1, 1, 2, 2, 1, 1, 1},
+    {2, 1, 1, 1, 1, 2, 1, 2, 1, 1, 2, 1, 1, 1}, {2, 1, 1, 2, 1, 1, 1, 1, 1, 2, 2, 1, 1, 1},
+    {2, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 2, 1, 1},
+};
+
+// One row, read left to right: guard, left character, check character,
+// right character, guard, then five blank modules that are part of the
+// symbol whatever margin the printer leaves.
+Encoded EncodeLimited(std::string_view data) {
+    const auto number = ItemNumber(data);
+    if (!number)
+        return {std::nullopt, Error::BadDigits};
+    if (data[0] > '1')
+        return {std::nullopt, Error::BadLeadingDigit};
+    const int left = int(*number / 2013571), right = int(*number % 2013571);
+    const auto character = [](int value) {
+        return OddMajor<7>(GroupOf(kLimited, value), value, 26, false);
+    };
+    const Elements<7> c1 = character(left), c2 = character(right);
+    // The check value weighs the elements of both characters by 3^k mod 89,
+    // element 1 of the left character first.
+    int check = 0, weight = 1;
+    for (const auto* c : {&c1, &c2})
+        for (const int width : *c) {
+            check = (check + width * weight) % 89;
+            weight = weight * 3 % 89;
+        }
+    static const int kGuard[2] = {1, 1};
+    Row r;
+    r.Add(kGuard, 2, false);
+    r.Add(c1.data(), 14, false);
+    r.Add(kLimitedChecks[check], 14, false);
+    r.Add(c2.data(), 14, false);
+    r.Add(kGuard, 2, false);
+    r.widths.push_back(5);
+    return {Stack({r.Dots()}, {10}), Error::None};
 }
 
 // ---- Expanded ---------------------------------------------------------------------
@@ -512,6 +610,8 @@ Encoded Encode(Type type, std::string_view data, int segmentsPerRow) {
     case Type::Expanded:
     case Type::ExpandedStacked:
         return EncodeExpanded(type, data, segmentsPerRow);
+    case Type::Limited:
+        return EncodeLimited(data);
     default:
         return EncodeOmni(type, data);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // GS1 DataBar symbols as matrices of modules: the omnidirectional family
-// (omnidirectional, truncated, stacked, stacked omnidirectional) and
-// Expanded (single row or stacked). Pure; no Qt, so the fuzz target links it
-// bare.
+// (omnidirectional, truncated, stacked, stacked omnidirectional), Limited
+// and Expanded (single row or stacked). Pure; no Qt, so the fuzz target
+// links it bare.
 
 #include <cstdint>
 #include <optional>
@@ -19,15 +19,17 @@ enum class Type {
     StackedOmnidirectional,
     Expanded,
     ExpandedStacked,
+    Limited,
 };
 
 // Why data was refused.
 enum class Error {
     None,
-    BadDigits,  // not 13 digits (or 14 with a right check digit)
-    BadChar,    // a character Expanded cannot carry
-    TooLong,    // more data than the largest Expanded symbol holds
-    BadElement, // "(AI)data" text with an empty or non-numeric AI, or no data
+    BadDigits,       // not 13 digits (or 14 with a right check digit)
+    BadChar,         // a character Expanded cannot carry
+    TooLong,         // more data than the largest Expanded symbol holds
+    BadElement,      // "(AI)data" text with an empty or non-numeric AI, or no data
+    BadLeadingDigit, // Limited: the item number starts with a digit above 1
 };
 
 // One module a cell, rows top to bottom, no quiet zone.
@@ -46,8 +48,9 @@ struct Encoded {
     Error error = Error::None;
 };
 
-// The omnidirectional family takes the item number: 13 digits,
-// or 14 whose last is their check digit. Expanded takes an element string:
+// The omnidirectional family and Limited take the item number: 13 digits,
+// or 14 whose last is their check digit; Limited only those whose first
+// digit is 0 or 1. Expanded takes an element string:
 // "(01)04012345678901(10)AB-12" with each AI in brackets, or the plain text
 // to carry; its stacked form puts segmentsPerRow segments (an even number
 // from 2 to 20) in a row.

@@ -1,5 +1,7 @@
-// The DataBar encoder: every symbol read back by an independent reader, the
-// width numbering against all width sets counted out, and data refused.
+// The DataBar encoder: every symbol read back by an independent reader (and
+// Limited, which no reader here reads, against rows drawn by another
+// encoder), the width numbering against all width sets counted out, and data
+// refused.
 
 #include "common/databar/untDataBar.h"
 
@@ -8,6 +10,8 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 Q_DECLARE_METATYPE(DataBar::Type)
@@ -88,45 +92,137 @@ private slots:
         QCOMPARE(Read(*e.symbol), read);
     }
 
+    // Limited, module for module. The rows (named by the groups of the left
+    // and right characters) reach every group of the right character, the
+    // three the left one can take, and several check characters.
+    void limited_data() {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("row");
+        const QString sample =
+            QStringLiteral("0100110011110010100010011101011010101100100101001010100"
+                           "101000001110001110100000");
+        QTest::newRow("sample") << "1234567890123" << sample;
+        QTest::newRow("sample with check digit") << "12345678901231" << sample;
+        QTest::newRow("zero") << "0000000000000"
+                              << "01010101010100000010000001110101110101001001010101010101000000"
+                                 "10000001110100000";
+        QTest::newRow("largest") << "1999999999999"
+                                 << "0100111100110110101101111101010101101011000101010000101110"
+                                    "001101011110010100000";
+        QTest::newRow("groups 2, 3") << "0368613181613"
+                                     << "0101010101010001111000001111010111010100100101010101010111"
+                                        "011111100011110100000";
+        QTest::newRow("groups 3, 7") << "1651259085483"
+                                     << "0101010101010111111000111111011010101001100101010101010101"
+                                        "111110111111110100000";
+        QTest::newRow("groups 2, 6") << "1006787479862"
+                                     << "0100101110101100011101100001001010101110100101010101010000"
+                                        "100000000100010100000";
+        QTest::newRow("groups 1, 5") << "0201358592021"
+                                     << "0100100001011000100001100101010101011101000101011010101110"
+                                        "111001111000010100000";
+    }
+    void limited() {
+        QFETCH(QString, data);
+        QFETCH(QString, row);
+        const auto e = DataBar::Encode(Type::Limited, data.toStdString());
+        QVERIFY(e.symbol);
+        QCOMPARE(e.symbol->width, int(row.size()));
+        QCOMPARE(e.symbol->height, 10);
+        for (int y = 0; y < e.symbol->height; ++y) {
+            QString drawn;
+            for (int x = 0; x < e.symbol->width; ++x)
+                drawn += e.symbol->At(x, y) ? QLatin1Char('1') : QLatin1Char('0');
+            QCOMPARE(drawn, row);
+        }
+    }
+
     // The numbering of width sets is the place of a set among all sets of
     // its group counted in order, for each group the symbols use.
     void widths_data() {
         QTest::addColumn<int>("modules");
+        QTest::addColumn<int>("elements");
         QTest::addColumn<int>("widest");
         QTest::addColumn<bool>("needNarrow");
         QTest::addColumn<int>("used");
         const struct {
-            int n, widest;
+            int n, elements, widest;
             bool narrow;
             int used;
         } groups[] = {
-            {12, 8, false, 161}, {10, 6, false, 80}, {8, 4, false, 31},  {6, 3, false, 10},
-            {8, 5, true, 34},    {10, 6, true, 70},  {12, 8, true, 126}, {5, 2, true, 4},
-            {7, 4, true, 20},    {9, 6, true, 48},   {11, 8, true, 81},  {10, 7, false, 84},
-            {12, 7, true, 87},   {10, 5, true, 52},  {8, 4, true, 30},   {11, 6, false, 104},
-            {13, 8, false, 204}, {9, 5, false, 52},
+            {12, 4, 8, false, 161},
+            {10, 4, 6, false, 80},
+            {8, 4, 4, false, 31},
+            {6, 4, 3, false, 10},
+            {8, 4, 5, true, 34},
+            {10, 4, 6, true, 70},
+            {12, 4, 8, true, 126},
+            {5, 4, 2, true, 4},
+            {7, 4, 4, true, 20},
+            {9, 4, 6, true, 48},
+            {11, 4, 8, true, 81},
+            {10, 4, 7, false, 84},
+            {12, 4, 7, true, 87},
+            {10, 4, 5, true, 52},
+            {8, 4, 4, true, 30},
+            {11, 4, 6, false, 104},
+            {13, 4, 8, false, 204},
+            {9, 4, 5, false, 52},
+            // Limited: seven elements a set.
+            {17, 7, 6, false, 6538},
+            {9, 7, 3, true, 28},
+            {13, 7, 5, false, 875},
+            {13, 7, 4, true, 728},
+            {9, 7, 3, false, 28},
+            {17, 7, 6, true, 6454},
+            {15, 7, 5, false, 2415},
+            {11, 7, 4, true, 203},
+            {11, 7, 4, false, 203},
+            {15, 7, 5, true, 2408},
+            {19, 7, 8, false, 17094},
+            {7, 7, 1, true, 1},
+            {7, 7, 1, false, 1},
+            {19, 7, 8, true, 16632},
         };
         for (const auto& g : groups)
-            QTest::addRow("%d modules, widest %d%s", g.n, g.widest, g.narrow ? ", narrow" : "")
-                << g.n << g.widest << g.narrow << g.used;
+            QTest::addRow("%d modules in %d, widest %d%s", g.n, g.elements, g.widest,
+                          g.narrow ? ", narrow" : "")
+                << g.n << g.elements << g.widest << g.narrow << g.used;
     }
     void widths() {
         QFETCH(int, modules);
+        QFETCH(int, elements);
         QFETCH(int, widest);
         QFETCH(bool, needNarrow);
         QFETCH(int, used);
+        // Every set of `elements` widths of 1..widest summing to `modules`,
+        // in order, counted out.
         int place = 0;
-        for (int a = 1; a <= widest && place < used; ++a)
-            for (int b = 1; b <= widest && place < used; ++b)
-                for (int c = 1; c <= widest && place < used; ++c) {
-                    const int d = modules - a - b - c;
-                    if (d < 1 || d > widest || (needNarrow && a > 1 && b > 1 && c > 1 && d > 1))
-                        continue;
-                    const std::vector<int> set{a, b, c, d};
-                    QCOMPARE(DataBar::Widths(place, modules, 4, widest, needNarrow), set);
+        std::vector<int> set;
+        const std::function<void(int)> next = [&](int left) {
+            if (place >= used)
+                return;
+            if (int(set.size()) == elements - 1) {
+                if (left < 1 || left > widest)
+                    return;
+                set.push_back(left);
+                if (!needNarrow || std::find(set.begin(), set.end(), 1) != set.end()) {
+                    QCOMPARE(DataBar::Widths(place, modules, elements, widest, needNarrow), set);
                     QCOMPARE(DataBar::ValueOfWidths(set, widest, needNarrow), place);
                     ++place;
                 }
+                set.pop_back();
+                return;
+            }
+            for (int w = 1; w <= widest && w < left; ++w) {
+                set.push_back(w);
+                next(left - w);
+                set.pop_back();
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        };
+        next(modules);
         QCOMPARE(place, used);
     }
 
@@ -154,6 +250,16 @@ private slots:
         QTest::newRow("unclosed AI") << Type::Expanded << "(01" << 4 << DataBar::Error::BadElement;
         QTest::newRow("75 digits")
             << Type::Expanded << QString(75, QLatin1Char('7')) << 4 << DataBar::Error::TooLong;
+        QTest::newRow("Limited, 12 digits")
+            << Type::Limited << "123456789012" << 4 << DataBar::Error::BadDigits;
+        QTest::newRow("Limited, wrong check digit")
+            << Type::Limited << "12345678901230" << 4 << DataBar::Error::BadDigits;
+        QTest::newRow("Limited, letter")
+            << Type::Limited << "12345678901A3" << 4 << DataBar::Error::BadDigits;
+        QTest::newRow("Limited, leading 2")
+            << Type::Limited << "2000000000000" << 4 << DataBar::Error::BadLeadingDigit;
+        QTest::newRow("Limited, leading 9 with check digit")
+            << Type::Limited << "98898765432106" << 4 << DataBar::Error::BadLeadingDigit;
         QTest::newRow("odd segments")
             << Type::ExpandedStacked << "123" << 3 << DataBar::Error::TooLong;
     }

@@ -462,21 +462,31 @@ void TestPrintGraphics::barcodePrinterOnTape() {
     QCOMPARE(ReadNewestPrint(ZXing::BarcodeFormat(format)), read);
 }
 
-// "Печатать все штрих-коды" on the embedded register: every sample the model
-// draws is printed in turn; the run stops at DataBar Limited, which this model
-// does not draw, with the register's answer.
+// "Печатать все штрих-коды" on the embedded register: every sample is printed
+// in turn under its caption, and the paper is cut at the end.
 void TestPrintGraphics::barcodePrinterAllOnRegister() {
     F.UseVirtualRegister();
     TfmPrintBarcodePrinter page;
     Find<QCheckBox>(page, "chbPrintMaxWidth")->setChecked(false);
     Click(page, "btnPrintAll");
     VRStore s(VR::DefaultRegisterPath());
-    int codes = 0;
-    for (const auto& r : VRPrinter::Tape(s))
-        codes += r.kind == QLatin1String(VRGraphics::kDots);
-    QCOMPARE(codes, 12);
-    // Stopped there: no cut after it.
-    QVERIFY(VRPrinter::FormatTape(s, 1).contains(QStringLiteral("GS1 DataBar Limited: ")));
+    const auto tape = VRPrinter::Tape(s);
+    QStringList captions; // the line above each symbol
+    QString line;
+    for (const auto& r : tape) {
+        if (r.kind == QLatin1String(VRPrinter::kLine))
+            line = r.text.trimmed();
+        else if (r.kind == QLatin1String(VRGraphics::kDots))
+            captions << line;
+    }
+    QCOMPARE(captions,
+             QStringList(
+                 {"UPC-A:", "UPC-E:", "EAN13:", "EAN8:", "CODE39:", "ITF25:", "CODABAR:", "CODE93:",
+                  "CODE128:", "PDF417:", "GS1 DataBar Omnidirectional:", "GS1 DataBar Truncated:",
+                  "GS1 DataBar Limited:", "GS1 DataBar Expanded:", "GS1 DataBar Stacked:",
+                  "GS1 DataBar Stacked Omnidirectional:", "GS1 DataBar Expanded Stacked:"}));
+    QVERIFY(!tape.empty());
+    QCOMPARE(tape.back().kind, QString::fromLatin1(VRPrinter::kCut));
 }
 
 void TestPrintGraphics::lineHex() {

@@ -3,6 +3,7 @@
 // printer, 2D codes from blocks or a string, each checked on the tape as the
 // dots the paper shows.
 
+#include "common/databar/untDataBar.h"
 #include "driver/ResultCodes.h"
 #include "driver/TLedgra.h"
 #include "ledgra/LedgraComponent.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int kBad = int(RC::BadParameters);
+constexpr int kLimited = 13; // the printer's DataBar Limited
 
 struct Bench {
     TestDataDir dir;
@@ -285,8 +287,10 @@ void TestVRegisterGraphics::printerBarcodes_data() {
     QTest::newRow("DataBar") << 11 << "1234567890123" << 0 << "12345678901231";
     QTest::newRow("DataBar Expanded") << 14 << "(10)AB-12" << 0 << "(10)AB-12";
     QTest::newRow("DataBar 12 digits") << 11 << "123456789012" << kBad << "";
-    QTest::newRow("DataBar Limited")
-        << 13 << "1234567890123" << int(RC::BadParameterForModel) << "";
+    // No reader here reads Limited: its dots are compared with the symbol.
+    QTest::newRow("DataBar Limited") << 13 << "1234567890123" << 0 << "";
+    QTest::newRow("DataBar Limited with check digit") << 13 << "04601234567893" << 0 << "";
+    QTest::newRow("DataBar Limited, leading 2") << 13 << "2000000000000" << kBad << "";
     QTest::newRow("no such type") << 9 << "1" << kBad << "";
 }
 
@@ -308,7 +312,24 @@ void TestVRegisterGraphics::printerBarcodes() {
         return;
     }
     QCOMPARE(b.Tape().back().text.trimmed(), data); // the HRI below
-    QCOMPARE(b.Decoded(), decoded);
+    if (type != kLimited) {
+        QCOMPARE(b.Decoded(), decoded);
+        return;
+    }
+    // Module for module, each as wide and tall as the bar width, with ten
+    // blank modules at each side.
+    const auto e = DataBar::Encode(DataBar::Type::Limited, data.toStdString());
+    QVERIFY(e.symbol);
+    const auto d = b.LastDots();
+    QCOMPARE(d.scaleX, 2);
+    QCOMPARE(d.scaleY, 2);
+    QCOMPARE(d.columns, e.symbol->width + 20);
+    QCOMPARE(d.rows, e.symbol->height);
+    for (int y = 0; y < d.rows; ++y)
+        for (int x = 0; x < d.columns; ++x) {
+            const bool dark = x >= 10 && x < 10 + e.symbol->width && e.symbol->At(x - 10, y);
+            QVERIFY2(d.At(x, y) == dark, qPrintable(QStringLiteral("dot %1, %2").arg(x).arg(y)));
+        }
 }
 
 void TestVRegisterGraphics::codes2DFromBlocks() {
