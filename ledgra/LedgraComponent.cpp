@@ -99,7 +99,7 @@ QVariant TLedgraComponent::Get(PropertyId id) {
     const PropertyInfo* p = Ledgra::FindProperty(quint16(id));
     if (!p)
         throw ELedgraDispatch(LedgraTr("Неизвестный идентификатор свойства").toStdString());
-    QMutexLocker l(&FLock);
+    std::lock_guard l(FLock);
     if (id == P::Connected)
         return FTransport && FTransport->IsOpen();
     return Shown(id, Value(id));
@@ -138,7 +138,7 @@ void TLedgraComponent::Set(PropertyId id, const QVariant& value) {
         Invoke(v->toBool() ? MethodId::Connect : MethodId::Disconnect);
         return;
     }
-    QMutexLocker l(&FLock);
+    std::lock_guard l(FLock);
     Store(id, *v);
     FSetOrder[size_t(id)] = ++FSetCount;
 }
@@ -219,7 +219,7 @@ int TLedgraComponent::Invoke(MethodId id) {
         return ShowProperties();
     if (id == MethodId::ShowTablesDlg)
         return ShowTablesDlg();
-    QMutexLocker l(&FLock);
+    std::lock_guard l(FLock);
     return Call(id);
 }
 
@@ -626,7 +626,7 @@ int TLedgraComponent::DeviceCall(const MethodInfo& m) {
 }
 
 int TLedgraComponent::ServiceCommand(const QString& command, QString* text) {
-    QMutexLocker l(&FLock);
+    std::lock_guard l(FLock);
     int code = !FTransport || !FTransport->IsOpen() ? Connect() : 0;
     // Before the command: a fault it injects is for the caller's calls.
     if (code == 0)
@@ -673,7 +673,7 @@ int TLedgraComponent::ShowProperties() {
     } else {
         ok = ShowDriverPropertiesDialog(*this);
     }
-    QMutexLocker l(&FLock);
+    std::lock_guard l(FLock);
     if (ok) {
         // New settings take effect on the next connection and for every new object.
         Disconnect();
@@ -692,7 +692,7 @@ int TLedgraComponent::ShowTablesDlg() {
         code = int(RC::NoGui);
     else
         ShowTablesDialog(*this);
-    QMutexLocker l(&FLock);
+    std::lock_guard l(FLock);
     Finish(code);
     return code;
 }

@@ -8,10 +8,10 @@
 #include "ledgra/Transport.h"
 #include "platform/PortLock.h"
 
-#include <QRecursiveMutex>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -107,7 +107,9 @@ private:
     // ends, up to the link's timeout: pages and steps keep such objects apart
     // (the worker has its own object) or switch their buttons off meanwhile.
     // Recursive: saving and loading the settings read the object like a caller.
-    QRecursiveMutex FLock;
+    // A standard mutex rather than Qt's: its locking is visible to the
+    // thread sanitizer, which does not see into Qt's library.
+    std::recursive_mutex FLock;
     std::vector<QVariant> FValues;
     std::vector<quint64> FSetOrder; // when each property was last set
     quint64 FSetCount = 0;

@@ -23,7 +23,7 @@ constexpr int kRebootPollMs = 250;
 } // namespace
 
 void TLedgraComponent::SetFirmwareStatus(int status, const QString& message) {
-    QMutexLocker l(&FLock);
+    std::lock_guard l(FLock);
     Store(P::UpdateFirmwareStatus, status);
     Store(P::UpdateFirmwareStatusMessage, message);
 }
@@ -86,7 +86,7 @@ int TLedgraComponent::CancelFirmwareUpdate() {
 }
 
 int TLedgraComponent::QuietCall(MethodId id, const Values& inputs, Answer* answer) {
-    QMutexLocker l(&FLock);
+    std::lock_guard l(FLock);
     if (!FTransport || !FTransport->IsOpen()) {
         int code = 0;
         auto t = MakeTransport(&code);
