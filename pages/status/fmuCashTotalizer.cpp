@@ -43,8 +43,8 @@ TfmCashTotalizer::TfmCashTotalizer(QWidget* parent)
         {ui->btnReadExCashReg, &TfmCashTotalizer::btnReadExCashRegClick},
         {ui->btnReadFNCounters, &TfmCashTotalizer::btnReadFNCountersClick},
     };
-    for (const auto& [button, handler] : buttons)
-        connect(button, &QPushButton::clicked, this, [this, handler] {
+    for (const auto& b : buttons)
+        connect(b.first, &QPushButton::clicked, this, [this, handler = b.second] {
             RunProtected([this, handler] { (this->*handler)(); });
             // The page protocol switched every button on; "Прервать" is only
             // for a list being read.
