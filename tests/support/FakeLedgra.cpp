@@ -63,8 +63,14 @@ FakeLedgra& FakeLedgra::Preset(PropertyId id, const QVariant& value) {
 }
 
 QStringList FakeLedgra::Log() const {
+    // A list of its own, not a shared copy: the worker thread appends to the
+    // log while a test reads this one.
     QMutexLocker l(&FLock);
-    return FLog;
+    QStringList copy;
+    copy.reserve(FLog.size());
+    for (const QString& e : FLog)
+        copy.append(e);
+    return copy;
 }
 
 QStringList FakeLedgra::Calls() const {
