@@ -342,13 +342,32 @@ bool TaxMethod(MethodId id) {
     }
 }
 
-int Refusal(VRStore& s, MethodId id) {
+TaxState ReadTaxState(VRStore& s) {
+    TaxState t;
+    for (const auto& row : s.Query("SELECT key, value FROM state WHERE key IN (?1, ?2)",
+                                   {QString(Key::kFullReport), QString(Key::kTaxLock)})) {
+        if (row[0].toString() == Key::kFullReport)
+            t.reportInPrint = !row[1].toString().isEmpty();
+        else
+            t.locked = row[1].toLongLong() != 0;
+    }
+    return t;
+}
+
+int Refusal(VRStore& s, const QDateTime& now, MethodId id) {
+    TaxState t = ReadTaxState(s);
+    // A full report in print moves on with the clock first; paper run out
+    // holds it where it is.
+    if (t.reportInPrint) {
+        AdvanceFullReport(s, now);
+        t = ReadTaxState(s);
+    }
     if (id == MethodId::GetECRStatus || id == MethodId::GetShortECRStatus ||
         id == MethodId::GetDeviceMetrics)
         return 0;
-    if (!s.GetStr(Key::kFullReport).isEmpty() && id != MethodId::InterruptFullReport)
+    if (t.reportInPrint && id != MethodId::InterruptFullReport)
         return int(RC::Printing);
-    if (s.GetInt(Key::kTaxLock) != 0 && !TaxMethod(id))
+    if (t.locked && !TaxMethod(id))
         return int(RC::NotInMode);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "vregister/VRFiscal.h"
 #include "vregister/VRHandlers.h"
 #include "vregister/VRModelProfile.h"
+#include "vregister/VRService.h"
 #include "vregister/VRState.h"
 
 namespace VRState {
@@ -53,9 +54,9 @@ int Flags(VRStore& s) {
 }
 
 int Mode(VRStore& s) {
-    if (!s.GetStr(Key::kFullReport).isEmpty())
+    if (const VRService::TaxState t = VRService::ReadTaxState(s); t.reportInPrint)
         return ModeFullReport;
-    if (s.GetInt(Key::kTaxLock))
+    else if (t.locked)
         return ModeTaxPasswordLock;
     if (s.GetInt(Key::kDocumentOpen))
         return ModeDocumentOpen;

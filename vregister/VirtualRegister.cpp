@@ -192,9 +192,6 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
     ans.kind = kind;
     try {
         VRStore::Transaction t(FStore);
-        // A full report in print moves on with the clock; paper run out
-        // holds it where it is.
-        VRService::AdvanceFullReport(FStore, VR::Now(FStore));
         if (const int fault = TakeFault(FStore, method)) {
             t.Commit();
             return ErrorAnswer(kind, fault);
@@ -204,7 +201,7 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
             !(req.kind == FrameKind::MethodRequest && VRService::TaxMethod(req.method))) {
             ans.code = int(RC::WrongPassword);
         } else if (const int refusal = req.kind == FrameKind::MethodRequest
-                                           ? VRService::Refusal(FStore, req.method)
+                                           ? VRService::Refusal(FStore, VR::Now(FStore), req.method)
                                            : 0) {
             ans.code = refusal;
         } else if (req.kind == FrameKind::RawRequest) {
