@@ -17,18 +17,18 @@ void AddHandlers(VRHandlerTable& t);
 // handler checks it against the fiscal memory.
 bool TaxMethod(MethodId id);
 // The older fiscal memory's states that change what the register answers,
-// read at once: a full fiscal report in print, the wrong-password lock.
+// read at once, after a full fiscal report in print has moved on to the
+// register's clock: a report in print, the wrong-password lock.
 struct TaxState {
     bool reportInPrint = false;
     bool locked = false;
 };
 TaxState ReadTaxState(VRStore& s);
 // What the register answers a method in its present mode instead of doing
-// it, or 0, once a full report in print has moved on to `now`: such a
-// report answers "printing" to all but its interrupt; a wrong tax
-// inspector's password locks the register to all but the inspector's
-// methods. The status always answers.
-int Refusal(VRStore& s, const QDateTime& now, MethodId id);
+// it, or 0: a full report in print answers "printing" to all but its
+// interrupt; a wrong tax inspector's password locks the register to all but
+// the inspector's methods. The status always answers.
+int Refusal(VRStore& s, MethodId id);
 // Prints the lines of a full fiscal report that are due by now; the report
 // ends with its last line. A result code of the printer, or 0.
 int AdvanceFullReport(VRStore& s, const QDateTime& now);

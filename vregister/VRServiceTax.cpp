@@ -342,7 +342,8 @@ bool TaxMethod(MethodId id) {
     }
 }
 
-TaxState ReadTaxState(VRStore& s) {
+namespace {
+TaxState ReadTaxStateOnce(VRStore& s) {
     TaxState t;
     for (const auto& row : s.Query("SELECT key, value FROM state WHERE key IN (?1, ?2)",
                                    {QString(Key::kFullReport), QString(Key::kTaxLock)})) {
@@ -353,18 +354,25 @@ TaxState ReadTaxState(VRStore& s) {
     }
     return t;
 }
+} // namespace
 
-int Refusal(VRStore& s, const QDateTime& now, MethodId id) {
-    TaxState t = ReadTaxState(s);
+TaxState ReadTaxState(VRStore& s) {
+    TaxState t = ReadTaxStateOnce(s);
     // A full report in print moves on with the clock first; paper run out
     // holds it where it is.
     if (t.reportInPrint) {
-        AdvanceFullReport(s, now);
-        t = ReadTaxState(s);
+        AdvanceFullReport(s, VR::Now(s));
+        t = ReadTaxStateOnce(s);
     }
+    return t;
+}
+
+int Refusal(VRStore& s, MethodId id) {
+    // The status always answers, and reads the state itself.
     if (id == MethodId::GetECRStatus || id == MethodId::GetShortECRStatus ||
         id == MethodId::GetDeviceMetrics)
         return 0;
+    const TaxState t = ReadTaxState(s);
     if (t.reportInPrint && id != MethodId::InterruptFullReport)
         return int(RC::Printing);
     if (t.locked && !TaxMethod(id))

@@ -201,7 +201,7 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
             !(req.kind == FrameKind::MethodRequest && VRService::TaxMethod(req.method))) {
             ans.code = int(RC::WrongPassword);
         } else if (const int refusal = req.kind == FrameKind::MethodRequest
-                                           ? VRService::Refusal(FStore, VR::Now(FStore), req.method)
+                                           ? VRService::Refusal(FStore, req.method)
                                            : 0) {
             ans.code = refusal;
         } else if (req.kind == FrameKind::RawRequest) {
