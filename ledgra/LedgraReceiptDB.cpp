@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
+#include <mutex>
+#include <qplatformdefs.h>
 #include <sqlite3.h>
 
 namespace LedgraReceiptDB {
@@ -36,6 +39,7 @@ Result Fail(RC code, const QString& file, const QString& why = {}) {
 class TDb {
 public:
     ~TDb() {
+        sqlite3_finalize(FInsert);
         if (FDb)
             sqlite3_close_v2(FDb);
     }
@@ -92,9 +96,20 @@ public:
         return found;
     }
     sqlite3* Handle() const { return FDb; }
+    // The insert of a document, prepared once for the file.
+    sqlite3_stmt* Insert() {
+        if (!FInsert)
+            sqlite3_prepare_v2(FDb,
+                               "INSERT OR REPLACE INTO receipt_documents"
+                               " (number, session, doc_type, time, summ, fiscal_sign, text)"
+                               " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                               -1, &FInsert, nullptr);
+        return FInsert;
+    }
 
 private:
     sqlite3* FDb = nullptr;
+    sqlite3_stmt* FInsert = nullptr;
     QString FFile;
 };
 
@@ -144,32 +159,116 @@ QString FileOf(const QString& folder, const QString& fnSerial) {
     return QDir(folder).filePath(QStringLiteral("receipts_%1.db").arg(name));
 }
 
-Result Record(const QString& folder, const QString& fnSerial, const Document& d) {
-    TDb db;
-    const QString file = FileOf(folder, fnSerial);
-    if (Result r = db.Open(file, true); r.code != 0)
+namespace {
+
+// The file documents are kept in stays open between documents: opening it,
+// reading its schema and a rollback journal's syncs cost more than the
+// insert. It is opened again when the file at its path is no longer the one
+// open (removed or replaced by another program).
+class TRecordFile {
+public:
+    // Runs f on the open file at this path; callers hold Lock().
+    template <typename F> Result With(const QString& file, F&& f) {
+        if (!FDb || FFile != file || !FMain.Same(file)) {
+            Drop();
+            if (Result r = Open(file); r.code != 0)
+                return r;
+        }
+        const Result r = f(*FDb);
+        // The log is made by the first write; it is known from then on.
+        if (r.code == 0 && !FLog.known)
+            FLog = TFileId::Of(FFile + QStringLiteral("-wal"));
         return r;
-    sqlite3_stmt* st = nullptr;
-    const int prc = sqlite3_prepare_v2(db.Handle(),
-                                       "INSERT OR REPLACE INTO receipt_documents"
-                                       " (number, session, doc_type, time, summ, fiscal_sign, text)"
-                                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                                       -1, &st, nullptr);
-    if (prc != SQLITE_OK)
-        return db.Error(prc);
-    const QByteArray time = d.time.toString(Qt::ISODate).toUtf8();
-    const QByteArray sign = d.fiscalSign.toUtf8();
-    const QByteArray text = d.text.toUtf8();
-    sqlite3_bind_int(st, 1, d.number);
-    sqlite3_bind_int(st, 2, d.session);
-    sqlite3_bind_int(st, 3, d.docType);
-    sqlite3_bind_text(st, 4, time.constData(), int(time.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 5, d.summ);
-    sqlite3_bind_text(st, 6, sign.constData(), int(sign.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 7, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE ? Result{} : db.Error(rc);
+    }
+    std::mutex& Lock() { return FLock; }
+
+private:
+    struct TFileId {
+        bool known = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        static TFileId Of(const QString& file) {
+            QT_STATBUF st;
+            if (QT_STAT(QFile::encodeName(file).constData(), &st) != 0)
+                return {};
+            return {true, st.st_dev, st.st_ino};
+        }
+        bool Same(const QString& file) const {
+            const TFileId now = Of(file);
+            return known && now.known && now.dev == dev && now.ino == ino;
+        }
+    };
+
+    Result Open(const QString& file) {
+        auto db = std::make_unique<TDb>();
+        if (Result r = db->Open(file, true); r.code != 0)
+            return r;
+        // Write-ahead: a document costs one write, and a reader of the file
+        // is not stopped by it. A process that dies keeps every document it
+        // recorded; like the register's own store, only a power loss may
+        // cost the last ones.
+        if (Result r = db->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"); r.code != 0)
+            return r;
+        FMain = TFileId::Of(file);
+        if (!FMain.known)
+            return Fail(RC::DBFileError, file);
+        FDb = std::move(db);
+        FFile = file;
+        FLog = TFileId::Of(file + QStringLiteral("-wal"));
+        return {};
+    }
+
+    // Closes the file. When it is no longer at its path, its log (still
+    // there, with pages of the old file) is removed with it: a file put in
+    // its place must not take them.
+    void Drop() {
+        if (!FDb)
+            return;
+        const bool gone = !FMain.Same(FFile);
+        FDb.reset();
+        if (gone && FLog.Same(FFile + QStringLiteral("-wal"))) {
+            QFile::remove(FFile + QStringLiteral("-wal"));
+            QFile::remove(FFile + QStringLiteral("-shm"));
+        }
+        FLog = {};
+        FMain = {};
+    }
+
+    std::mutex FLock;
+    std::unique_ptr<TDb> FDb;
+    QString FFile;
+    TFileId FMain, FLog;
+};
+
+TRecordFile& RecordFile() {
+    static TRecordFile file;
+    return file;
+}
+
+} // namespace
+
+Result Record(const QString& folder, const QString& fnSerial, const Document& d) {
+    TRecordFile& open = RecordFile();
+    std::lock_guard l(open.Lock());
+    return open.With(FileOf(folder, fnSerial), [&d](TDb& db) -> Result {
+        sqlite3_stmt* st = db.Insert();
+        if (!st)
+            return db.Error(sqlite3_errcode(db.Handle()));
+        const QByteArray time = d.time.toString(Qt::ISODate).toUtf8();
+        const QByteArray sign = d.fiscalSign.toUtf8();
+        const QByteArray text = d.text.toUtf8();
+        sqlite3_bind_int(st, 1, d.number);
+        sqlite3_bind_int(st, 2, d.session);
+        sqlite3_bind_int(st, 3, d.docType);
+        sqlite3_bind_text(st, 4, time.constData(), int(time.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 5, d.summ);
+        sqlite3_bind_text(st, 6, sign.constData(), int(sign.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 7, text.constData(), int(text.size()), SQLITE_STATIC);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return rc == SQLITE_DONE ? Result{} : db.Error(rc);
+    });
 }
 
 Result Find(const QString& folder, const QString& fnSerial, int number, Document* out) {

@@ -1,6 +1,7 @@
 // The receipt database files: documents kept and found by number and by
 // shift, one file a fiscal storage, and a file that is missing, locked by
-// another program or damaged reported as such and left exactly as it was.
+// another program, damaged or replaced reported as such and left exactly as
+// it was.
 
 #include "driver/ResultCodes.h"
 #include "ledgra/LedgraReceiptDB.h"
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void badFiles_data();
     void badFiles();
     void lockedFile();
+    void fileReplaced_data();
+    void fileReplaced();
     void folderChoice();
 
 private:
@@ -127,14 +130,57 @@ void TestReceiptDB::lockedFile() {
     QCOMPARE(sqlite3_open(QFile::encodeName(DB::FileOf(Folder(), fn)).constData(), &other),
              SQLITE_OK);
     QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    DB::Document d;
-    const DB::Result r = DB::Find(Folder(), fn, 1, &d);
-    QCOMPARE(r.code, int(RC::DBFileBusy));
+    // Another program writing: a new document waits, then is refused as busy;
+    // the documents kept can still be read meanwhile.
     QCOMPARE(DB::Record(Folder(), fn, Doc(2, 1, 1)).code, int(RC::DBFileBusy));
+    DB::Document d;
+    QCOMPARE(DB::Find(Folder(), fn, 1, &d).code, 0);
+    QCOMPARE(DB::Find(Folder(), fn, 2, &d).code, int(RC::DBDocumentNotFound));
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    // Free again: the document kept before is still there.
-    QCOMPARE(DB::Find(Folder(), fn, 1, &d).code, 0);
+    // Free again: the document kept before is still there, the next is kept.
+    QCOMPARE(DB::Record(Folder(), fn, Doc(2, 1, 1)).code, 0);
+    QCOMPARE(DB::Find(Folder(), fn, 2, &d).code, 0);
+}
+
+void TestReceiptDB::fileReplaced_data() {
+    QTest::addColumn<bool>("withLog");
+    // The user removes the file alone, or the file with its write-ahead log.
+    QTest::newRow("file alone") << false;
+    QTest::newRow("file and log") << true;
+}
+
+void TestReceiptDB::fileReplaced() {
+    // The file is kept open between documents; once another program has
+    // removed or replaced the file at its path, what is there is read anew
+    // and never receives the pages written to the old one.
+    QFETCH(bool, withLog);
+    const QString fn = QStringLiteral("43");
+    const QString file = DB::FileOf(Folder(), fn);
+    auto remove = [&] {
+        QVERIFY(QFile::remove(file));
+        if (withLog)
+            for (const QString& f : {file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
+                QFile::remove(f);
+    };
+    QCOMPARE(DB::Record(Folder(), fn, Doc(1, 1, 1)).code, 0);
+    remove();
+    QCOMPARE(DB::Record(Folder(), fn, Doc(2, 1, 1)).code, 0);
+    DB::Document d;
+    QCOMPARE(DB::Find(Folder(), fn, 2, &d).code, 0);
+    QCOMPARE(DB::Find(Folder(), fn, 1, &d).code, int(RC::DBDocumentNotFound));
+
+    // Replaced by a file of another kind: refused and left as it is.
+    remove();
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("not documents\n").repeated(300));
+    }
+    const QByteArray before = Bytes(file);
+    QCOMPARE(DB::Record(Folder(), fn, Doc(3, 1, 1)).code, int(RC::DBFileCorrupt));
+    QCOMPARE(DB::Find(Folder(), fn, 2, &d).code, int(RC::DBFileCorrupt));
+    QCOMPARE(Bytes(file), before);
 }
 
 void TestReceiptDB::folderChoice() {
