@@ -497,15 +497,17 @@ void TLedgraComponent::Disconnect() {
     FTransport.reset();
 }
 
-int TLedgraComponent::Exchange(const QByteArray& request, Answer& answer) {
-    Store(P::ECRInput, Hex(request));
+int TLedgraComponent::Exchange(const QByteArray& request, Answer& answer, bool shown) {
+    if (shown)
+        Store(P::ECRInput, Hex(request));
     QByteArray raw;
     int code = FTransport->Exchange(request, ExchangeTimeout(), raw);
     if (code != 0) {
         Disconnect();
         return code;
     }
-    Store(P::ECROutput, Hex(raw));
+    if (shown)
+        Store(P::ECROutput, Hex(raw));
     QString error;
     auto a = DecodeAnswer(raw, &error);
     if (!a) {

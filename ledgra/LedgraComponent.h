@@ -53,7 +53,9 @@ private:
     void Disconnect();
     int FindDevice();
     int DeviceCall(const MethodInfo& m);
-    int Exchange(const QByteArray& request, LedgraProtocol::Answer& answer);
+    // One request and its answer; shown: the frames go to ECRInput and
+    // ECROutput for the caller to read.
+    int Exchange(const QByteArray& request, LedgraProtocol::Answer& answer, bool shown = true);
     std::unique_ptr<ITransport> MakeTransport(int* code);
     SerialOptions Serial() const;
     int ShowProperties();

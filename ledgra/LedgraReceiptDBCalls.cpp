@@ -55,7 +55,7 @@ int TLedgraComponent::InnerCall(MethodId id, const Values& inputs, Values* outpu
     req.password = Value(P::Password).toInt();
     req.inputs = inputs;
     Answer ans;
-    if (const int code = Exchange(Encode(req), ans); code != 0)
+    if (const int code = Exchange(Encode(req), ans, false); code != 0)
         return code;
     if (ans.kind != FrameKind::MethodAnswer)
         return int(RC::BadAnswer);
@@ -78,8 +78,6 @@ int TLedgraComponent::FnSerial(QString* serial) {
 void TLedgraComponent::RecordDocument(const MethodInfo& m) {
     if (std::ranges::find(kDocumentMethods, m.id) == std::end(kDocumentMethods))
         return;
-    // The caller reads the frames of its own call, not of these.
-    const QVariant input = Value(P::ECRInput), output = Value(P::ECROutput);
     const int number = Value(P::DocumentNumber).toInt();
     Values found, text;
     QString serial;
@@ -106,8 +104,6 @@ void TLedgraComponent::RecordDocument(const MethodInfo& m) {
         // that cannot take it is reported when it is read.
         DB::Record(DB::Folder({}, Value(P::DBDefaultFilePath).toString()), serial, d);
     }
-    Store(P::ECRInput, input);
-    Store(P::ECROutput, output);
 }
 
 void TLedgraComponent::ShowDocument(const DB::Document& d) {

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <array>
 
 namespace VRFiscal {
 namespace {
@@ -253,17 +254,21 @@ bool ShiftOpen(VRStore& s) {
 // them: documents and shifts of this storage, documents and settlement
 // reports of the open shift.
 void SyncCounters(VRStore& s) {
+    // A storage numbers its documents from 1 without a gap and never drops
+    // one alone: its last number counts them, where counting rows grows with
+    // the archive at every document.
+    const qint64 last = s.GetInt(Key::kDocumentNumber);
     qint64 inShift = 0, calcInShift = 0;
     if (ShiftOpen(s)) {
         const auto first =
             s.Scalar("SELECT MAX(number) FROM fn_documents WHERE fn = ?1 AND type = ?2",
                      {VRFiscal::FnSerial(s), FNDocument::OpenShift});
-        const qint64 from = first ? first->toLongLong() : 0;
-        inShift = CountDocs(s, "number >= ?2", {from});
+        const qint64 from = first && !first->isNull() ? first->toLongLong() : 1;
+        inShift = qMax<qint64>(0, last - from + 1);
         calcInShift =
             CountDocs(s, "number >= ?2 AND type = ?3", {from, FNDocument::CalculationState});
     }
-    VRTotals::SetCash(s, RegDocsOfFn, Count(CountDocs(s, "1")));
+    VRTotals::SetCash(s, RegDocsOfFn, Count(last));
     VRTotals::SetCash(s, RegShiftsOfFn, Count(CountDocs(s, "type = ?2", {FNDocument::OpenShift})));
     VRTotals::SetCash(s, RegDocsInShift, Count(inShift));
     VRTotals::SetCash(s, RegCalcReportsInShift, Count(calcInShift));
@@ -287,6 +292,33 @@ void OutDateTime(VRContext& c, P date, P time, const QDateTime& t) {
     c.Out(time, QDateTime(QDate(1899, 12, 30), t.time()));
 }
 
+namespace {
+
+// A document's data, parsed from its text. A receipt's takes longer to parse
+// than to find, and the same documents are read again and again (the
+// registration at every document, a receipt found then rendered), so the
+// last few are kept by their whole text: a text never read before is parsed
+// anew, whoever wrote it.
+const QVariantMap& ParsedProps(const QString& text) {
+    struct Known {
+        QString text;
+        QVariantMap props;
+    };
+    constexpr size_t kKept = 8;
+    thread_local std::array<Known, kKept> known;
+    thread_local size_t next = 0;
+    for (const Known& k : known)
+        if (k.text.size() == text.size() && k.text == text)
+            return k.props;
+    Known& k = known[next];
+    next = (next + 1) % kKept;
+    k.text = text;
+    k.props = QJsonDocument::fromJson(text.toUtf8()).toVariant().toMap();
+    return k.props;
+}
+
+} // namespace
+
 std::vector<DocRow> Docs(VRStore& s, const char* where, const std::vector<QVariant>& args,
                          const char* index) {
     QByteArray sql = "SELECT number, type, time, sign, props, confirmed FROM fn_documents ";
@@ -304,7 +336,7 @@ std::vector<DocRow> Docs(VRStore& s, const char* where, const std::vector<QVaria
         d.type = int(r[1].toLongLong());
         d.time = QDateTime::fromSecsSinceEpoch(r[2].toLongLong());
         d.sign = quint32(r[3].toLongLong());
-        d.props = QJsonDocument::fromJson(r[4].toString().toUtf8()).toVariant().toMap();
+        d.props = ParsedProps(r[4].toString());
         d.confirmed = r[5].toLongLong() != 0;
         out.push_back(std::move(d));
     }
