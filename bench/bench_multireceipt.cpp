@@ -79,11 +79,14 @@ double PageLoop() {
 int main(int argc, char** argv) {
     TBenchApp app(argc, argv);
     Register();
-    // Both twice, alternating, so neither profits from running second.
-    double bare = BareLoop();
-    double page = PageLoop();
-    bare = std::max(bare, BareLoop());
-    page = std::max(page, PageLoop());
+    // Both alternating, so neither profits from running second; the best of
+    // each, as a sync of the register's log may fall into either.
+    constexpr int kRounds = 4;
+    double bare = 0, page = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        bare = std::max(bare, BareLoop());
+        page = std::max(page, PageLoop());
+    }
     const double cost = bare > 0 ? (bare - page) / bare * 100.0 : 0;
     std::printf("bare loop: %.1f receipts/s\n", bare);
     std::printf("page:      %.1f receipts/s\n", page);

@@ -17,6 +17,8 @@ namespace {
 // answers while its storage is busy with the previous document.
 constexpr int kPrinting = int(RC::Printing);
 constexpr int kCloseBusy = 50;
+// How often a run shows its counters and pumps the window's events.
+constexpr qint64 kPumpMs = 20;
 
 // The receipt's payments Summ1..Summ16 (payment types 17 to 20 are never
 // drawn: the list ends at 16).
@@ -132,7 +134,23 @@ TTestReceiptParams TfmTestMultiReceipt::ReadParams() const {
     return p;
 }
 
-void TfmTestMultiReceipt::ShowProgress() {
+void TfmTestMultiReceipt::Pump(bool force) {
+    if (!force && FPumped.isValid() && FPumped.elapsed() < kPumpMs)
+        return;
+    QCoreApplication::processEvents();
+    FPumped.start();
+}
+
+void TfmTestMultiReceipt::ShowProgress(bool force) {
+    if (force || !FPumped.isValid() || FPumped.elapsed() >= kPumpMs) {
+        ShowCounters();
+        Pump(true);
+    }
+    if (OnReceipt)
+        OnReceipt();
+}
+
+void TfmTestMultiReceipt::ShowCounters() {
     // Hours past a day go on counting: a run may last for days.
     const qint64 seconds = FState.StartTime.secsTo(QDateTime::currentDateTime());
     ui->edtElapsed->setText(QStringLiteral("%1:%2:%3")
@@ -141,9 +159,6 @@ void TfmTestMultiReceipt::ShowProgress() {
                                 .arg(seconds % 60, 2, 10, QLatin1Char('0')));
     ui->edtDaysDone->setText(QString::number(FState.DayCount));
     ui->edtReceiptsDone->setText(QString::number(FState.RecCount));
-    QCoreApplication::processEvents();
-    if (OnReceipt)
-        OnReceipt();
 }
 
 void TfmTestMultiReceipt::CheckStop() {
@@ -163,6 +178,7 @@ void TfmTestMultiReceipt::btnStartClick() {
     FState = TReceiptTestState();
     FState.StartTime = QDateTime::currentDateTime();
     FRandom = MakeRandom();
+    FPumped.invalidate();
     // An unreadable number stops here, before the port is locked.
     FParams = ReadParams();
     FQueryDocuments = ui->chbQueryDocuments->isChecked();
@@ -175,6 +191,8 @@ void TfmTestMultiReceipt::btnStartClick() {
         TfmTestMultiReceipt* page;
         bool locked = false;
         ~Guard() {
+            // A run that stops or fails shows where it got to.
+            page->ShowCounters();
             page->FRunning = false;
             page->EnableButtons(true);
             page->ui->btnStop->setEnabled(false);
@@ -200,7 +218,7 @@ void TfmTestMultiReceipt::btnStartClick() {
         RunShift();
         ++FState.DayCount;
     }
-    ShowProgress();
+    ShowProgress(true);
 }
 
 void TfmTestMultiReceipt::btnStopClick() {
@@ -285,5 +303,5 @@ void TfmTestMultiReceipt::PrintItem(int item, qint64 n, int type) {
     d.SetCheckType(type);
     d.SetStringForPrinting(ItemText(FParams, item));
     Check(Retry([&d] { return d.FNOperation(); }));
-    QCoreApplication::processEvents();
+    Pump();
 }

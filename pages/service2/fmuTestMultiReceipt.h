@@ -7,6 +7,7 @@
 #include "pages/service2/untTestMultiReceipt.h"
 #include "shell/untPages.h"
 
+#include <QElapsedTimer>
 #include <memory>
 
 namespace Ui {
@@ -37,7 +38,12 @@ private:
     void btnStartClick();
     void btnStopClick();
     void UpdateEnabled();
-    void ShowProgress();
+    // The counters on the page and the window kept alive (events pumped):
+    // at most every 20 ms, or now when forced. A receipt takes about a
+    // millisecond, far less than the eye or a click needs.
+    void ShowProgress(bool force = false);
+    void Pump(bool force = false);
+    void ShowCounters();
     void CheckStop();
     void RunShift();
     void PrintReceipt(qint64 n, int type);
@@ -49,6 +55,7 @@ private:
     TTestRandom FRandom;
     TTestReceiptParams FParams;
     TReceiptTestState FState;
+    QElapsedTimer FPumped;
     qint64 FCurrentDocumentNumber = 0;
     bool FStopFlag = false;
     bool FRunning = false;
