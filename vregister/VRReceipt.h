@@ -2,8 +2,8 @@
 // The receipt being built in the virtual register: its entries, the tags
 // sent for it, and the arithmetic of its close (sums, taxes, rounding,
 // payments, change). The receipt lives in the register's state, read and
-// written whole inside each method's transaction, so a process killed
-// between two methods leaves it as the last answered method left it.
+// written inside each method's transaction, so a process killed between two
+// methods leaves it as the last answered method left it.
 
 #include "driver/Currency.h"
 
@@ -72,6 +72,7 @@ struct Tag {
     QVariant value; // int, text (strings, VLN, bytes as hex) or seconds
     std::vector<Tag> members;
     QString Text() const; // the value as the document text shows it
+    bool operator==(const Tag&) const = default;
 };
 
 // A tag as its document carries it: number and length (two bytes each, least
@@ -96,6 +97,7 @@ struct Entry {
     int Sign() const;
     Currency Signed() const { return Currency::FromRaw(Sign() * sum.raw); }
     Currency TaxSum() const; // signed
+    bool operator==(const Entry&) const = default;
 };
 
 struct Receipt {
@@ -110,13 +112,12 @@ struct Receipt {
 
     Currency Total() const; // signed sum of the entries
     int ItemCount() const;  // entries that are items (not storno nor adjustments)
-    // The receipt as the register's state keeps it.
-    QString ToJson() const;
-    static Receipt FromJson(const QJsonObject& o);
 };
 
 // The receipt kept in the register's state; a register without one has an
-// empty, closed receipt.
+// empty, closed receipt. Its entries are kept one a row: an item writes its
+// own, not the receipt again, so a receipt of many items costs no more an
+// item than a short one.
 Receipt Load(VRStore& s);
 void Save(VRStore& s, const Receipt& r);
 // Cancels the receipt open in the register, as its cancel command does (the

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <cmath>
 
 namespace VRReceipt {
@@ -32,8 +33,8 @@ qint64 RoundDiv(long double value) {
 }
 
 // --- the state as JSON -------------------------------------------------------
-// Each item rewrites the receipt, so it is written by hand (VRJson.h), keys in
-// the order a QJsonObject keeps them, and read as a JSON object.
+// Written by hand (VRJson.h), keys in the order a QJsonObject keeps them, and
+// read as a JSON object.
 
 using VRJson::JsonWriter;
 
@@ -244,51 +245,52 @@ int Receipt::ItemCount() const {
     return n;
 }
 
-QString Receipt::ToJson() const {
+namespace {
+
+// The receipt's own fields and tags as the state keeps them, with a mark of
+// this writing: a reader knows from the text alone whether what it read
+// before is still what is stored.
+QString HeaderText(const Receipt& r) {
     JsonWriter w;
     w.Begin('{');
-    if (begun) {
+    if (r.begun) {
         w.Key("begun");
-        w.Bool(begun);
+        w.Bool(r.begun);
     }
     w.Key("correction");
-    w.Bool(correction);
-    w.Key("entries");
-    w.Begin('[');
-    for (const Entry& e : entries)
-        WriteEntry(w, e);
-    w.End(']');
+    w.Bool(r.correction);
     w.Key("kind");
-    w.Int(kind);
+    w.Int(r.kind);
     w.Key("open");
-    w.Bool(open);
+    w.Bool(r.open);
+    w.Key("rev");
+    w.String(QString::number(QRandomGenerator::global()->generate64(), 16));
     w.Key("tags");
-    WriteTags(w, tags);
+    WriteTags(w, r.tags);
     w.End('}');
     return w.Text();
 }
 
-Receipt Receipt::FromJson(const QJsonObject& o) {
+Receipt FromHeader(const QJsonObject& o) {
     Receipt r;
     r.open = o.value(QLatin1String("open")).toVariant().toBool();
     r.correction = o.value(QLatin1String("correction")).toVariant().toBool();
     r.begun = o.value(QLatin1String("begun")).toVariant().toBool();
     r.kind = int(Integer(o.value(QLatin1String("kind"))));
-    const QJsonArray list = o.value(QLatin1String("entries")).toArray();
-    r.entries.reserve(size_t(list.size()));
-    for (const QJsonValue& x : list)
-        r.entries.push_back(EntryFromJson(x.toObject()));
     r.tags = TagsFromJson(o.value(QLatin1String("tags")).toArray());
     return r;
 }
 
-namespace {
+QString EntryText(const Entry& e) {
+    JsonWriter w;
+    WriteEntry(w, e);
+    return w.Text();
+}
 
-// The receipt last read or written and its text: each item reads what the
-// one before it wrote. Keyed by the whole text, it holds nothing that another
-// process could have changed: a different text is parsed anew.
+// The receipt last read or written and its header: each item reads what the
+// one before it wrote, and writes only what differs from it.
 struct KnownReceipt {
-    QString text;
+    QString header;
     Receipt receipt;
 };
 thread_local KnownReceipt tKnown;
@@ -319,35 +321,79 @@ bool ReadsBackAsIs(std::vector<Tag>& tags) {
     return true;
 }
 
-bool ReadsBackAsIs(Receipt& r) {
-    for (Entry& e : r.entries)
-        if (!e.name.isValidUtf16() || !e.numerator.isValidUtf16() ||
-            !e.denominator.isValidUtf16() || !ReadsBackAsIs(e.tags))
-            return false;
-    return ReadsBackAsIs(r.tags);
+bool ReadsBackAsIs(Entry& e) {
+    return e.name.isValidUtf16() && e.numerator.isValidUtf16() && e.denominator.isValidUtf16() &&
+           ReadsBackAsIs(e.tags);
+}
+
+// Writes the rows of the entries that differ from the receipt stored (all of
+// them when that is not the one known) and makes the receipt the one known:
+// an item compares the entries before it, and writes and copies only itself.
+void WriteEntries(VRStore& s, const Receipt& r, const QString& header) {
+    const bool known =
+        !tKnown.header.isEmpty() && s.GetStr(VRState::Key::kReceipt) == tKnown.header;
+    if (!known) {
+        s.Exec("DELETE FROM receipt_entries");
+        tKnown = {};
+    }
+    std::vector<Entry>& was = tKnown.receipt.entries;
+    const std::vector<Entry>& now = r.entries;
+    bool exact = true;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (i < was.size() && now[i] == was[i])
+            continue;
+        s.Exec("INSERT OR REPLACE INTO receipt_entries (seq, entry) VALUES (?1, ?2)",
+               {qint64(i), EntryText(now[i])});
+        Entry e = now[i];
+        exact = ReadsBackAsIs(e) && exact;
+        if (i < was.size())
+            was[i] = std::move(e);
+        else
+            was.push_back(std::move(e));
+    }
+    if (was.size() > now.size()) {
+        s.Exec("DELETE FROM receipt_entries WHERE seq >= ?1", {qint64(now.size())});
+        was.resize(now.size());
+    }
+    Receipt& k = tKnown.receipt;
+    k.open = r.open;
+    k.correction = r.correction;
+    k.begun = r.begun;
+    k.kind = r.kind;
+    k.tags = r.tags;
+    exact = ReadsBackAsIs(k.tags) && exact;
+    tKnown.header = exact ? header : QString();
 }
 
 } // namespace
 
 Receipt Load(VRStore& s) {
-    const QString text = s.GetStr(VRState::Key::kReceipt);
-    if (text.isEmpty())
+    const QString header = s.GetStr(VRState::Key::kReceipt);
+    if (header.isEmpty())
         return Receipt{};
-    if (text != tKnown.text)
-        tKnown = {text, Receipt::FromJson(ParseObject(text))};
+    if (header != tKnown.header) {
+        Receipt r = FromHeader(ParseObject(header));
+        for (const auto& row : s.Query("SELECT entry FROM receipt_entries ORDER BY seq"))
+            r.entries.push_back(EntryFromJson(ParseObject(row[0].toString())));
+        tKnown = {header, std::move(r)};
+    }
     return tKnown.receipt;
 }
 
 void Save(VRStore& s, const Receipt& r) {
-    const QString text = r.open ? r.ToJson() : QString();
-    Receipt known = r;
-    if (r.open && ReadsBackAsIs(known))
-        tKnown = {text, std::move(known)};
+    QString header;
+    if (r.open) {
+        header = HeaderText(r);
+        WriteEntries(s, r, header);
+    } else {
+        s.Exec("DELETE FROM receipt_entries");
+        tKnown = {};
+    }
     // The status requests read the open document from the keys after the
     // receipt; the fiscal storage has the receipt begun while it is open.
     namespace Doc = Ledgra::FNOpenDocument;
     std::vector<std::pair<QString, QVariant>> values{
-        {VRState::Key::kReceipt, text},
+        {VRState::Key::kReceipt, header},
         {VRState::Key::kDocumentOpen, r.open ? 1 : 0},
         {VRState::Key::kDocumentType, r.open ? r.kind : 0},
         {VRState::Key::kDocumentOperations, r.open ? int(r.entries.size()) : 0}};

@@ -71,6 +71,15 @@ const char* const kMigrations[] = {
     // 9 -> 10: the tape's records by kind: every status call looks for the
     // last cut, which without it reads the whole tape
     ("CREATE INDEX tape_kind ON tape (kind, id);"),
+    // 10 -> 11: the open receipt's entries, one a row in their order: an item
+    // rewrote the whole receipt, which grew with every item. An open receipt
+    // takes its entries out of its state, which gets its mark of writing.
+    ("CREATE TABLE receipt_entries (seq INTEGER PRIMARY KEY, entry TEXT NOT NULL);"
+     "INSERT INTO receipt_entries (seq, entry) SELECT e.key, e.value FROM state, "
+     "  json_each(CASE WHEN json_valid(state.value) THEN state.value ELSE '{}' END, "
+     "  '$.entries') AS e WHERE state.key = 'receipt';"
+     "UPDATE state SET value = json_set(json_remove(value, '$.entries'), '$.rev', "
+     "  lower(hex(randomblob(8)))) WHERE key = 'receipt' AND json_valid(value);"),
 };
 static_assert(std::size(kMigrations) == VRStore::kSchemaVersion);
 

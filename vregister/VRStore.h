@@ -30,7 +30,7 @@ private:
 
 class VRStore {
 public:
-    static constexpr int kSchemaVersion = 10;
+    static constexpr int kSchemaVersion = 11;
 
     // Opens or creates the database. A file that is not a readable database
     // is renamed to "<path>.corrupt-<time>" and a new one created;

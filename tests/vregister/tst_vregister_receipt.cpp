@@ -16,6 +16,7 @@
 
 #include <QJsonDocument>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace VRReceipt;
 
@@ -136,6 +137,7 @@ private Q_SLOTS:
     void closeWithoutPaper();
     void registerOverflowRefuses();
     void legacyReceipt();
+    void openReceiptUpgraded();
     void cancelAndCashMoves();
     void shiftReports();
 };
@@ -473,10 +475,14 @@ void TestVRegisterReceipt::registerOverflowRefuses() {
 
     // A damaged stored receipt with amounts no receipt can hold reads them as
     // zero: its sums never overflow.
-    const auto damaged = VRReceipt::Receipt::FromJson(
-        QJsonDocument::fromJson(R"({"open":true,"entries":[{"k":0,"price":9000000000000000000,)"
-                                R"("sum":9000000000000000000,"tax":-5},{"k":0,"sum":100}]})")
-            .object());
+    VRStore s(VR::DefaultRegisterPath());
+    VRStore::Transaction t(s);
+    s.Set(VRState::Key::kReceipt, QStringLiteral(R"({"open":true,"kind":0,"tags":[]})"));
+    s.Exec("INSERT INTO receipt_entries (seq, entry) VALUES (0, ?1), (1, ?2)",
+           {QStringLiteral(R"({"k":0,"price":9000000000000000000,)"
+                           R"("sum":9000000000000000000,"tax":-5})"),
+            QStringLiteral(R"({"k":0,"sum":100})")});
+    const VRReceipt::Receipt damaged = VRReceipt::Load(s);
     QCOMPARE(damaged.entries.size(), size_t(2));
     QCOMPARE(damaged.entries[0].sum.raw, 0);
     QCOMPARE(damaged.entries[0].tax->raw, 0);
@@ -515,6 +521,40 @@ void TestVRegisterReceipt::legacyReceipt() {
                       "CloseCheckBel:Summ1=10;DiscountValue=2;ChargeValue=1"}),
              0);
     QCOMPARE(b.Get("Change"), QStringLiteral("1.0000"));
+}
+
+// A register left with a receipt open by a version that kept the receipt's
+// entries inside its state: after the upgrade the receipt is still open with
+// every entry, takes more and closes with its whole sum.
+void TestVRegisterReceipt::openReceiptUpgraded() {
+    Bench b;
+    QCOMPARE(b.Steps({"OpenCheck:CheckType=0", Item("100.00", "1", 1, "Первый"),
+                      Item("50.00", "2", 2, "Второй")}),
+             0);
+    QCOMPARE(b.Call("Disconnect"), 0);
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(b.dir.File("vregister.db")).constData(), &db),
+                 SQLITE_OK);
+        const char* downgrade =
+            "UPDATE state SET value = json_set(json_remove(value, '$.rev'), '$.entries', "
+            "  (SELECT json_group_array(json(entry)) FROM "
+            "   (SELECT entry FROM receipt_entries ORDER BY seq))) WHERE key = 'receipt';"
+            "DROP TABLE receipt_entries; PRAGMA user_version = 10;";
+        QCOMPARE(sqlite3_exec(db, downgrade, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QCOMPARE(b.Call("CheckSubTotal"), 0);
+    QCOMPARE(b.Get("Summ1"), QStringLiteral("200.0000"));
+    QCOMPARE(b.Steps({Item("25.00", "1", 1, "Третий")}), 0);
+    QCOMPARE(b.Call("FNCloseCheckEx", {"Summ1=300", "TaxType=1"}), 0);
+    QCOMPARE(b.Get("Change"), QStringLiteral("75.0000"));
+    const QString tape = b.Tape();
+    for (const char* name : {"Первый", "Второй", "Третий"})
+        QVERIFY2(tape.contains(QString::fromUtf8(name)), name);
+    QCOMPARE(b.Steps({"OpenCheck:CheckType=0", Item("10.00", "1", 1)}), 0);
+    QCOMPARE(b.Call("CheckSubTotal"), 0);
+    QCOMPARE(b.Get("Summ1"), QStringLiteral("10.0000"));
 }
 
 void TestVRegisterReceipt::cancelAndCashMoves() {
