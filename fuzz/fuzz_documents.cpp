@@ -6,6 +6,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "vregister/VRReceipt.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdlib>
@@ -23,7 +24,10 @@ void Touch(const std::vector<Tag>& tags) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QJsonDocument doc = QJsonDocument::fromJson(Fuzz::AsBytes(data, size));
-    const Receipt r = Receipt::FromJson(doc.object());
+    // The receipt's own fields, and entries as its rows hold them.
+    Receipt r = HeaderFromJson(doc.object());
+    for (const QJsonValue& x : doc.object().value(QLatin1String("entries")).toArray())
+        r.entries.push_back(EntryFromJson(x.toObject()));
     // The reader never gives an amount past the register's money type.
     for (const Entry& e : r.entries)
         if (TooLarge(e.price) || TooLarge(e.sum) || (e.tax && TooLarge(*e.tax)))
@@ -34,11 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)e.Signed();
         (void)e.TaxSum();
         Touch(e.tags);
+        const QString text = EntryText(e);
+        if (EntryText(EntryFromJson(QJsonDocument::fromJson(text.toUtf8()).object())) != text)
+            std::abort();
     }
     Touch(r.tags);
-    const QString text = r.ToJson();
-    const Receipt again = Receipt::FromJson(QJsonDocument::fromJson(text.toUtf8()).object());
-    if (again.ToJson() != text)
+    const QString rev = QStringLiteral("1f");
+    const QString text = HeaderText(r, rev);
+    const Receipt again = HeaderFromJson(QJsonDocument::fromJson(text.toUtf8()).object());
+    if (HeaderText(again, rev) != text)
         std::abort();
 
     // A document's values as the register answers them.

@@ -114,6 +114,15 @@ struct Receipt {
     int ItemCount() const;  // entries that are items (not storno nor adjustments)
 };
 
+// The parts of a receipt as the register's state keeps them: its own fields
+// and tags (with rev, the mark of one writing), and each entry. What is
+// written reads back the same; what is read is any object, its amounts kept
+// within the money type.
+QString HeaderText(const Receipt& r, const QString& rev);
+Receipt HeaderFromJson(const QJsonObject& o); // without entries
+QString EntryText(const Entry& e);
+Entry EntryFromJson(const QJsonObject& o);
+
 // The receipt kept in the register's state; a register without one has an
 // empty, closed receipt. Its entries are kept one a row: an item writes its
 // own, not the receipt again, so a receipt of many items costs no more an

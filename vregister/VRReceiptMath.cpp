@@ -129,28 +129,6 @@ Currency StoredAmount(const QJsonValue& v) {
     return TooLarge(c) ? Currency() : c;
 }
 
-Entry EntryFromJson(const QJsonObject& o) {
-    auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
-    Entry e;
-    e.kind = EntryKind(Integer(v("k")));
-    e.name = v("name").toString();
-    e.price = StoredAmount(v("price"));
-    e.quantity = v("qty").toVariant().toDouble();
-    e.sum = StoredAmount(v("sum"));
-    e.rate = int(Integer(v("rate")));
-    if (o.contains(QLatin1String("tax")))
-        e.tax = StoredAmount(v("tax"));
-    e.department = int(Integer(v("dept")));
-    e.paymentTypeSign = int(Integer(v("pts")));
-    e.paymentItemSign = int(Integer(v("pis")));
-    e.measureUnit = int(Integer(v("unit")));
-    e.itemStatus = int(Integer(v("status")));
-    e.numerator = v("num").toString();
-    e.denominator = v("den").toString();
-    e.tags = TagsFromJson(v("tags").toArray());
-    return e;
-}
-
 QString TagText(const Tag& t) {
     JsonWriter w;
     WriteTag(w, t);
@@ -247,46 +225,6 @@ int Receipt::ItemCount() const {
 
 namespace {
 
-// The receipt's own fields and tags as the state keeps them, with a mark of
-// this writing: a reader knows from the text alone whether what it read
-// before is still what is stored.
-QString HeaderText(const Receipt& r) {
-    JsonWriter w;
-    w.Begin('{');
-    if (r.begun) {
-        w.Key("begun");
-        w.Bool(r.begun);
-    }
-    w.Key("correction");
-    w.Bool(r.correction);
-    w.Key("kind");
-    w.Int(r.kind);
-    w.Key("open");
-    w.Bool(r.open);
-    w.Key("rev");
-    w.String(QString::number(QRandomGenerator::global()->generate64(), 16));
-    w.Key("tags");
-    WriteTags(w, r.tags);
-    w.End('}');
-    return w.Text();
-}
-
-Receipt FromHeader(const QJsonObject& o) {
-    Receipt r;
-    r.open = o.value(QLatin1String("open")).toVariant().toBool();
-    r.correction = o.value(QLatin1String("correction")).toVariant().toBool();
-    r.begun = o.value(QLatin1String("begun")).toVariant().toBool();
-    r.kind = int(Integer(o.value(QLatin1String("kind"))));
-    r.tags = TagsFromJson(o.value(QLatin1String("tags")).toArray());
-    return r;
-}
-
-QString EntryText(const Entry& e) {
-    JsonWriter w;
-    WriteEntry(w, e);
-    return w.Text();
-}
-
 // The receipt last read or written and its header: each item reads what the
 // one before it wrote, and writes only what differs from it.
 struct KnownReceipt {
@@ -367,12 +305,71 @@ void WriteEntries(VRStore& s, const Receipt& r, const QString& header) {
 
 } // namespace
 
+QString HeaderText(const Receipt& r, const QString& rev) {
+    JsonWriter w;
+    w.Begin('{');
+    if (r.begun) {
+        w.Key("begun");
+        w.Bool(r.begun);
+    }
+    w.Key("correction");
+    w.Bool(r.correction);
+    w.Key("kind");
+    w.Int(r.kind);
+    w.Key("open");
+    w.Bool(r.open);
+    w.Key("rev");
+    w.String(rev);
+    w.Key("tags");
+    WriteTags(w, r.tags);
+    w.End('}');
+    return w.Text();
+}
+
+Receipt HeaderFromJson(const QJsonObject& o) {
+    Receipt r;
+    r.open = o.value(QLatin1String("open")).toVariant().toBool();
+    r.correction = o.value(QLatin1String("correction")).toVariant().toBool();
+    r.begun = o.value(QLatin1String("begun")).toVariant().toBool();
+    r.kind = int(Integer(o.value(QLatin1String("kind"))));
+    r.tags = TagsFromJson(o.value(QLatin1String("tags")).toArray());
+    return r;
+}
+
+QString EntryText(const Entry& e) {
+    JsonWriter w;
+    WriteEntry(w, e);
+    return w.Text();
+}
+
+Entry EntryFromJson(const QJsonObject& o) {
+    auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
+    Entry e;
+    e.kind = EntryKind(Integer(v("k")));
+    e.name = v("name").toString();
+    e.price = StoredAmount(v("price"));
+    e.quantity = v("qty").toVariant().toDouble();
+    e.sum = StoredAmount(v("sum"));
+    e.rate = int(Integer(v("rate")));
+    if (o.contains(QLatin1String("tax")))
+        e.tax = StoredAmount(v("tax"));
+    e.department = int(Integer(v("dept")));
+    e.paymentTypeSign = int(Integer(v("pts")));
+    e.paymentItemSign = int(Integer(v("pis")));
+    e.measureUnit = int(Integer(v("unit")));
+    e.itemStatus = int(Integer(v("status")));
+    e.numerator = v("num").toString();
+    e.denominator = v("den").toString();
+    e.tags = TagsFromJson(v("tags").toArray());
+    return e;
+}
+
 Receipt Load(VRStore& s) {
     const QString header = s.GetStr(VRState::Key::kReceipt);
     if (header.isEmpty())
         return Receipt{};
     if (header != tKnown.header) {
-        Receipt r = FromHeader(ParseObject(header));
+        Receipt r = HeaderFromJson(ParseObject(header));
         for (const auto& row : s.Query("SELECT entry FROM receipt_entries ORDER BY seq"))
             r.entries.push_back(EntryFromJson(ParseObject(row[0].toString())));
         tKnown = {header, std::move(r)};
@@ -383,7 +380,9 @@ Receipt Load(VRStore& s) {
 void Save(VRStore& s, const Receipt& r) {
     QString header;
     if (r.open) {
-        header = HeaderText(r);
+        // A mark of this writing: a reader knows from the text alone whether
+        // what it read before is still what is stored.
+        header = HeaderText(r, QString::number(QRandomGenerator::global()->generate64(), 16));
         WriteEntries(s, r, header);
     } else {
         s.Exec("DELETE FROM receipt_entries");
