@@ -4,9 +4,10 @@
 //   TCP       the same call to an in-process VRServer over loopback vs a raw
 //             request and answer of the same sizes on a socket pair (goal <= 2x).
 // The register's own work (one SQLite transaction per call) is in the TCP
-// path but not in the raw baseline, so a second TCP ratio is printed against
-// the raw exchange plus the direct handler: that one isolates what the link
-// itself costs.
+// path but not in the raw baseline, so further TCP ratios are printed against
+// the raw exchange plus the direct handler, and against a raw exchange whose
+// answering thread calls the handler: that last one isolates what the link
+// itself costs (goal <= 1.3).
 #include "bench/BenchTiming.h"
 #include "driver/LedgraProtocol.h"
 #include "driver/TLedgra.h"
@@ -141,12 +142,15 @@ int main(int argc, char** argv) {
 
     // Raw baselines: the same byte counts each way, answered by a thread that
     // only copies bytes; on a socket pair, and on a TCP loopback connection.
-    auto rawExchange = [&](int client, int peer) {
+    auto rawExchange = [&](int client, int peer, bool handle = false) {
         std::thread echo([&] {
             QByteArray in(requestFrame.size(), '\0');
-            while (ReadExactly(peer, in.data(), size_t(in.size())))
+            while (ReadExactly(peer, in.data(), size_t(in.size()))) {
+                if (handle && !reg->Handle(req))
+                    Fail("direct call dropped");
                 if (!WriteAll(peer, answerFrame.constData(), size_t(answerFrame.size())))
                     break;
+            }
         });
         QByteArray back(answerFrame.size(), '\0');
         const double t = MeanMicros([&] {
@@ -167,6 +171,11 @@ int main(int argc, char** argv) {
     int tcpPair[2];
     TcpPair(tcpPair);
     const double rawTcp = rawExchange(tcpPair[0], tcpPair[1]);
+    // The same, the answering thread calling the handler before it answers,
+    // as a server does: a thread that waits for one that works pays for its
+    // waking, which on a virtual machine is far more than the bytes cost.
+    TcpPair(tcpPair);
+    const double rawTcpHandled = rawExchange(tcpPair[0], tcpPair[1], true);
 
     std::printf("request %lld bytes, answer %lld bytes, best of %d batches of %d calls\n",
                 static_cast<long long>(requestFrame.size()),
@@ -179,5 +188,8 @@ int main(int argc, char** argv) {
                 raw + direct, viaTcp / (raw + direct));
     std::printf("tcp:      against raw TCP loopback %.1f us + direct handler, ratio %.2f\n", rawTcp,
                 viaTcp / (rawTcp + direct));
+    std::printf("tcp:      against raw TCP loopback answered after the direct handler on the "
+                "answering thread %.1f us, ratio %.2f (goal <= 1.3)\n",
+                rawTcpHandled, viaTcp / rawTcpHandled);
     return 0;
 }
