@@ -1,15 +1,14 @@
 #include "pages/periph/fmuTest.h"
 
 #include "common/RunHandler.h"
-#include "common/untNotifyThread.h"
 #include "driver/untDriver.h"
 #include "driver/untTexts.h"
 #include "platform/Translation.h"
+#include "shell/untPageRun.h"
 #include "ui_fmuTest.h"
 
 #include <QCloseEvent>
 #include <QRandomGenerator>
-#include <QTimer>
 
 namespace {
 constexpr int kUpdateIntervalMs = 300;
@@ -34,32 +33,23 @@ QString RandomLine() {
 } // namespace
 
 TfmTest::TfmTest(QWidget* parent)
-    : TPage(parent), ui(std::make_unique<Ui::TfmTest>()), FTimer(new QTimer(this)) {
+    : TPage(parent), ui(std::make_unique<Ui::TfmTest>()),
+      FRun(std::make_unique<TPageRun>(this, kUpdateIntervalMs, [this] { UpdateInfo(); })) {
     ui->setupUi(this);
-    FTimer->setInterval(kUpdateIntervalMs);
-    connect(FTimer, &QTimer::timeout, this, [this] { UpdateInfo(); });
     // Not in the page protocol: the test runs on while the page is used.
     connect(ui->btnStart, &QPushButton::clicked, this,
             [this] { RunHandler(this, [this] { btnStartClick(); }); });
-    connect(ui->btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
+    connect(ui->btnStop, &QPushButton::clicked, this, [this] { FRun->Stop(); });
 }
 
-TfmTest::~TfmTest() {
-    // The worker's end notice is queued, never waited for by the worker, so
-    // joining here cannot deadlock; the notice dies with the thread object.
-    FStopFlag = true;
-    FThread.reset();
-    if (FRunning && FDriver) {
-        try {
-            FDriver->Disconnect();
-        } catch (const std::exception&) {
-            // Nothing to show it on any more.
-        }
-    }
+TfmTest::~TfmTest() = default;
+
+bool TfmTest::Running() const {
+    return FRun->Running();
 }
 
 void TfmTest::closeEvent(QCloseEvent* event) {
-    FStopFlag = true;
+    FRun->Stop();
     TPage::closeEvent(event);
 }
 
@@ -71,8 +61,8 @@ void TfmTest::EnableButtons(bool value) {
 }
 
 void TfmTest::ShowRunState() {
-    ui->btnStart->setEnabled(!FRunning);
-    ui->btnStop->setEnabled(FRunning);
+    ui->btnStart->setEnabled(!Running());
+    ui->btnStop->setEnabled(Running());
 }
 
 void TfmTest::UpdateInfo() {
@@ -81,7 +71,7 @@ void TfmTest::UpdateInfo() {
 }
 
 void TfmTest::btnStartClick() {
-    if (FRunning)
+    if (Running())
         return;
     // A total that is not a number stops here, before anything starts.
     const qint64 total = StrToIntChecked(ui->edtRepCount->text());
@@ -92,7 +82,6 @@ void TfmTest::btnStartClick() {
     FRoundCount = 0;
     FTotal = total;
     ui->lblError->clear();
-    FStopFlag = false;
     FStopOnError = ui->chbStopOnError->isChecked();
     FErrorCount = 0;
     FResultCode = 0;
@@ -100,15 +89,10 @@ void TfmTest::btnStartClick() {
         QMutexLocker l(&FDescriptionLock);
         FResultDescription.clear();
     }
-    FRunning = true;
-    FDriver = driver;
+    FRun->Start(
+        std::move(driver), [this](TDriver& d) { Execute(d); },
+        [this](const QString& error) { Completed(error); });
     ShowRunState();
-
-    FThread.reset(); // the previous run's, long ended
-    FThread = std::make_unique<TNotifyThread>([this, driver](TNotifyThread*) { Execute(*driver); });
-    FThread->OnTerminate = [this](TNotifyThread* t) { Completed(t->Error()); };
-    FThread->Start();
-    FTimer->start();
 }
 
 bool TfmTest::Failed(TDriver& driver, int code, bool record) {
@@ -126,9 +110,9 @@ bool TfmTest::Failed(TDriver& driver, int code, bool record) {
 }
 
 void TfmTest::Execute(TDriver& d) {
-    while (!FStopFlag) {
+    while (!FRun->Stopping()) {
         const qint64 round = ++FRoundCount;
-        for (int i = 0; i < kLinesPerRound && !FStopFlag; ++i) {
+        for (int i = 0; i < kLinesPerRound && !FRun->Stopping(); ++i) {
             d.SetStringForPrinting(RandomLine());
             if (Failed(d, d.PrintString(), true) && FStopOnError)
                 break;
@@ -140,7 +124,7 @@ void TfmTest::Execute(TDriver& d) {
             return;
         Failed(d, d.WaitForPrinting(), false);
 
-        for (int reg = kFirstRegister; reg <= kLastRegister && !FStopFlag; ++reg) {
+        for (int reg = kFirstRegister; reg <= kLastRegister && !FRun->Stopping(); ++reg) {
             d.SetRegisterNumber(reg);
             if (Failed(d, d.GetCashReg(), true) && FStopOnError)
                 break;
@@ -150,7 +134,7 @@ void TfmTest::Execute(TDriver& d) {
         if (Failed(d, d.OpenCheck(), true) && FStopOnError)
             return;
         // A round past the opening ends without the cancel when stopped.
-        if (FStopFlag)
+        if (FRun->Stopping())
             return;
         if (Failed(d, d.CancelCheck(), true) && FStopOnError)
             return;
@@ -160,13 +144,7 @@ void TfmTest::Execute(TDriver& d) {
 }
 
 void TfmTest::Completed(const QString& error) {
-    FTimer->stop();
-    const std::shared_ptr<TDriver> driver = std::move(FDriver);
-    if (driver)
-        RunHandler(this, [&] { driver->Disconnect(); });
-    FRunning = false;
     ShowRunState();
-    UpdateInfo();
     const int code = FResultCode;
     if (code != 0 && FStopOnError) {
         QMutexLocker l(&FDescriptionLock);
@@ -175,8 +153,4 @@ void TfmTest::Completed(const QString& error) {
     }
     if (!error.isEmpty())
         ShowError(this, error);
-}
-
-void TfmTest::btnStopClick() {
-    FStopFlag = true;
 }

@@ -9,9 +9,8 @@
 #include <atomic>
 #include <memory>
 
-class QTimer;
 class TDriver;
-class TNotifyThread;
+class TPageRun;
 
 namespace Ui {
 class TfmTest;
@@ -25,7 +24,7 @@ public:
     ~TfmTest() override;
 
     void EnableButtons(bool value) override;
-    bool Running() const { return FRunning; }
+    bool Running() const;
     // The timer's work: the counters into their labels.
     void UpdateInfo();
 
@@ -34,7 +33,6 @@ protected:
 
 private:
     void btnStartClick();
-    void btnStopClick();
     void ShowRunState();
     // The worker's procedure; it calls only `driver`, the reference it holds.
     void Execute(TDriver& driver);
@@ -44,18 +42,15 @@ private:
     void Completed(const QString& error);
 
     std::unique_ptr<Ui::TfmTest> ui;
-    QTimer* FTimer;
-    std::unique_ptr<TNotifyThread> FThread;
-    std::shared_ptr<TDriver> FDriver;
-    bool FRunning = false;
     // Written by the worker, read by the timer for display (64 bits: a run
     // until "Прервать" may pass any 32-bit count).
     std::atomic<qint64> FRoundCount{0};
     std::atomic<qint64> FErrorCount{0};
     qint64 FTotal = 0;
-    std::atomic<bool> FStopFlag{false};
     bool FStopOnError = false;
     std::atomic<int> FResultCode{0};
     mutable QMutex FDescriptionLock;
     QString FResultDescription;
+    // Last: it waits for the worker before the rest goes.
+    std::unique_ptr<TPageRun> FRun;
 };

@@ -3,11 +3,11 @@
 #include "common/RunHandler.h"
 #include "driver/untDriver.h"
 #include "platform/Translation.h"
+#include "shell/untPageRun.h"
 #include "ui_fmuConnectionTest.h"
 
 #include <QCloseEvent>
 #include <QLocale>
-#include <QTimer>
 
 namespace {
 constexpr int kUpdateIntervalMs = 300;
@@ -15,16 +15,15 @@ constexpr int kPrintLines = 100;
 } // namespace
 
 TfmConnectionTest::TfmConnectionTest(QWidget* parent)
-    : TPage(parent), ui(std::make_unique<Ui::TfmConnectionTest>()), FTimer(new QTimer(this)),
-      FClock([](const QElapsedTimer& start) { return quint64(start.elapsed()); }) {
+    : TPage(parent), ui(std::make_unique<Ui::TfmConnectionTest>()),
+      FClock([](const QElapsedTimer& start) { return quint64(start.elapsed()); }),
+      FRun(std::make_unique<TPageRun>(this, kUpdateIntervalMs, [this] { UpdateInfo(); })) {
     ui->setupUi(this);
-    FTimer->setInterval(kUpdateIntervalMs);
-    connect(FTimer, &QTimer::timeout, this, [this] { UpdateInfo(); });
 
     // Not in the page protocol: the test runs on while the page is used.
     connect(ui->btnStart, &QPushButton::clicked, this,
             [this] { RunHandler(this, [this] { btnStartClick(); }); });
-    connect(ui->btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
+    connect(ui->btnStop, &QPushButton::clicked, this, [this] { FRun->Stop(); });
     ConnectButton(ui->btnTestConnect, [this] { btnTestConnectClick(); });
 
     connect(ui->chkCheckFM, &QCheckBox::toggled, this, [this](bool on) { FCheckFM = on; });
@@ -34,24 +33,14 @@ TfmConnectionTest::TfmConnectionTest(QWidget* parent)
     FUseShortStatus = ui->chkUseShortStatus->isChecked();
 }
 
-TfmConnectionTest::~TfmConnectionTest() {
-    // The worker hands its end over by a queued call and never waits for this
-    // thread, so joining here cannot deadlock; the call it may have queued
-    // dies with this object.
-    FStopFlag = true;
-    JoinThread();
-    // A run ends disconnected also when the page goes first.
-    if (FRunning && FDriver) {
-        try {
-            FDriver->Disconnect();
-        } catch (const std::exception&) {
-            // Nothing to show it on any more.
-        }
-    }
+TfmConnectionTest::~TfmConnectionTest() = default;
+
+bool TfmConnectionTest::Running() const {
+    return FRun->Running();
 }
 
 void TfmConnectionTest::closeEvent(QCloseEvent* event) {
-    FStopFlag = true;
+    FRun->Stop();
     TPage::closeEvent(event);
 }
 
@@ -63,23 +52,19 @@ void TfmConnectionTest::EnableButtons(bool value) {
 }
 
 void TfmConnectionTest::ShowRunState() {
-    ui->btnStart->setEnabled(!FRunning);
-    ui->btnStop->setEnabled(FRunning);
-    ui->chkCheckFM->setEnabled(!FRunning);
-    ui->chbStopOnError->setEnabled(!FRunning);
-}
-
-void TfmConnectionTest::JoinThread() {
-    if (FThread.joinable())
-        FThread.join();
+    const bool running = Running();
+    ui->btnStart->setEnabled(!running);
+    ui->btnStop->setEnabled(running);
+    ui->chkCheckFM->setEnabled(!running);
+    ui->chbStopOnError->setEnabled(!running);
 }
 
 void TfmConnectionTest::btnStartClick() {
-    if (FRunning)
+    if (Running())
         return;
     // The worker's own reference: freeing the driver meanwhile cannot destroy
     // the object it calls. Made first, so a failure leaves the page idle.
-    const std::shared_ptr<TDriver> driver = DriverRef();
+    std::shared_ptr<TDriver> driver = DriverRef();
     driver->SetCheckFMConnection(ui->chkCheckFM->isChecked());
     driver->SetStatusCommand(ui->chkUseShortStatus->isChecked() ? 1 : 2);
 
@@ -89,29 +74,16 @@ void TfmConnectionTest::btnStartClick() {
     FSpeed = 0;
     FErrRate = 0;
     FResultCode = 0;
-    FStopFlag = false;
     FStopOnError = ui->chbStopOnError->isChecked();
-    FRunning = true;
-    FDriver = driver;
-    ShowRunState();
-
     FTickCount.start();
-    JoinThread();
-    FThread = std::thread([this, driver] {
-        QString error;
-        try {
-            ThreadProc(*driver);
-        } catch (const std::exception& e) {
-            error = ErrorText(e);
-        }
-        QMetaObject::invokeMethod(
-            this, [this, error] { ThreadFinished(error); }, Qt::QueuedConnection);
-    });
-    FTimer->start();
+    FRun->Start(
+        std::move(driver), [this](TDriver& d) { ThreadProc(d); },
+        [this](const QString& error) { ThreadFinished(error); });
+    ShowRunState();
 }
 
 void TfmConnectionTest::ThreadProc(TDriver& driver) {
-    while (!FStopFlag) {
+    while (!FRun->Stopping()) {
         const qint64 rep = ++FRepCount;
         int code;
         if (FCheckFM)
@@ -136,19 +108,9 @@ void TfmConnectionTest::ThreadProc(TDriver& driver) {
 }
 
 void TfmConnectionTest::ThreadFinished(const QString& error) {
-    JoinThread();
-    FTimer->stop();
-    UpdateInfo(); // the last counts, also of a run shorter than one timer interval
-    const std::shared_ptr<TDriver> driver = std::move(FDriver);
-    FRunning = false;
     ShowRunState();
-    RunHandler(this, [&] { driver->Disconnect(); });
     if (!error.isEmpty())
         ShowError(this, error);
-}
-
-void TfmConnectionTest::btnStopClick() {
-    FStopFlag = true;
 }
 
 void TfmConnectionTest::UpdateInfo() {

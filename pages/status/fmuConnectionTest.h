@@ -8,10 +8,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
-class QTimer;
 class TDriver;
+class TPageRun;
 
 namespace Ui {
 class TfmConnectionTest;
@@ -25,7 +24,7 @@ public:
     ~TfmConnectionTest() override;
 
     void EnableButtons(bool value) override;
-    bool Running() const { return FRunning; }
+    bool Running() const;
     // The timer's work: the counters into their labels.
     void UpdateInfo();
     // Milliseconds since the start as the worker reads them; tests hold the
@@ -38,16 +37,13 @@ protected:
 
 private:
     void btnStartClick();
-    void btnStopClick();
     void btnTestConnectClick();
     void ThreadProc(TDriver& driver);
     // On the window thread, once per run.
     void ThreadFinished(const QString& error);
-    void JoinThread();
     void ShowRunState();
 
     std::unique_ptr<Ui::TfmConnectionTest> ui;
-    QTimer* FTimer;
     // Written by the worker, read by the timer: a shown set may mix cycles.
     std::atomic<qint64> FRepCount{0};
     std::atomic<qint64> FErrCount{0};
@@ -55,14 +51,12 @@ private:
     std::atomic<qint64> FSpeed{0};     // commands per second
     std::atomic<double> FErrRate{0};   // per cent
     std::atomic<int> FResultCode{0};
-    std::atomic<bool> FStopFlag{false};
     // The check boxes as the worker reads them on every cycle.
     std::atomic<bool> FCheckFM{false};
     std::atomic<bool> FUseShortStatus{false};
     bool FStopOnError = false;
-    bool FRunning = false;
     QElapsedTimer FTickCount;
     TClock FClock;
-    std::shared_ptr<TDriver> FDriver; // the running test's driver object
-    std::thread FThread;
+    // Last: it waits for the worker before the rest goes.
+    std::unique_ptr<TPageRun> FRun;
 };
