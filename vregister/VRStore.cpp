@@ -104,6 +104,8 @@ VRStore::~VRStore() {
 }
 
 void VRStore::Close() {
+    FKnown.clear();
+    FDataVersion = -1;
     for (auto& [sql, st] : FStatements)
         sqlite3_finalize(st);
     FStatements.clear();
@@ -282,6 +284,12 @@ qint64 VRStore::Changes() const {
 }
 
 QVariant VRStore::Get(const QString& key, const QVariant& def) {
+    if (FInTransaction) {
+        auto it = FKnown.find(key);
+        if (it == FKnown.end())
+            it = FKnown.insert(key, Scalar("SELECT value FROM state WHERE key = ?1", {key}));
+        return *it ? **it : def;
+    }
     auto v = Scalar("SELECT value FROM state WHERE key = ?1", {key});
     return v ? *v : def;
 }
@@ -294,6 +302,8 @@ QString VRStore::GetStr(const QString& key, const QString& def) {
 }
 
 void VRStore::Set(const QString& key, const QVariant& value) {
+    // Read back as stored: the column keeps the type it was given.
+    FKnown.remove(key);
     Exec("INSERT INTO state (key, value) VALUES (?1, ?2) "
          "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
          {key, value});
@@ -306,6 +316,7 @@ void VRStore::Set(const std::vector<std::pair<QString, QVariant>>& values) {
     std::vector<QVariant> args;
     args.reserve(values.size() * 2);
     for (const auto& [key, value] : values) {
+        FKnown.remove(key);
         if (!args.empty())
             sql += ", ";
         sql += "(?" + QByteArray::number(args.size() + 1) + ", ?" +
@@ -319,14 +330,27 @@ void VRStore::Set(const std::vector<std::pair<QString, QVariant>>& values) {
 
 VRStore::Transaction::Transaction(VRStore& s) : FStore(s) {
     FStore.Exec("BEGIN IMMEDIATE");
+    // Under the write lock now: the version tells whether another connection
+    // (another process, another register object) has committed since.
+    const qint64 version = FStore.Scalar("PRAGMA data_version")->toLongLong();
+    if (version != FStore.FDataVersion) {
+        FStore.FKnown.clear();
+        FStore.FDataVersion = version;
+    }
+    FStore.FInTransaction = true;
 }
 
 VRStore::Transaction::~Transaction() {
-    if (!FDone)
+    if (!FDone) {
         sqlite3_exec(FStore.FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        // What it read may have been its own writes, now undone.
+        FStore.FKnown.clear();
+        FStore.FInTransaction = false;
+    }
 }
 
 void VRStore::Transaction::Commit() {
     FStore.Exec("COMMIT");
     FDone = true;
+    FStore.FInTransaction = false;
 }

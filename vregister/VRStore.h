@@ -5,6 +5,7 @@
 // transaction: a killed process loses nothing that was answered as done.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -86,4 +87,10 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> FStatements;
     sqlite3* FDb = nullptr;
     QString FSetAside;
+    // The state's values as read in transactions (nothing: no row), kept
+    // while no other connection commits: a call reads the same few keys,
+    // and every call reads most of them again.
+    bool FInTransaction = false;
+    qint64 FDataVersion = -1;
+    QHash<QString, std::optional<QVariant>> FKnown;
 };

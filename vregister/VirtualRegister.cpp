@@ -17,7 +17,9 @@
 #include <QHash>
 #include <QStringList>
 #include <QThread>
+
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 using namespace LedgraProtocol;
@@ -165,35 +167,34 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
     const QString method = req.kind == FrameKind::RawRequest
                                ? QStringLiteral("ExchangeBytes")
                                : QString::fromLatin1(Ledgra::Info(req.method).name);
-    int delay = 0;
-    try {
-        QMutexLocker l(&FLock);
-        VRStore::Transaction t(FStore);
-        delay = DelayOf(FStore, method);
-        // The firmware loader answers nothing either, nor does a register
-        // that is rebooting: the link drops.
-        const bool drop = TakeDrop(FStore) || VRExtended::InLoader(FStore, VR::Now(FStore)) ||
-                          VRFirmware::Rebooting(FStore);
-        t.Commit();
-        if (drop)
-            return std::nullopt;
-    } catch (const EStore& e) {
-        return ErrorAnswer(kind, e.Code(), e.what());
-    }
-    if (delay > 0) {
-        if (!pause)
-            QThread::msleep(ulong(delay));
-        else if (!pause(delay))
-            return std::nullopt;
-    }
-
     QMutexLocker l(&FLock);
     Answer ans;
     ans.kind = kind;
     try {
-        VRStore::Transaction t(FStore);
+        // One transaction a call; a delayed answer commits what it consumed
+        // first and takes a second one after the wait, so that no lock is
+        // held meanwhile.
+        std::optional<VRStore::Transaction> t(std::in_place, FStore);
+        const int delay = DelayOf(FStore, method);
+        // The firmware loader answers nothing either, nor does a register
+        // that is rebooting: the link drops.
+        const bool drop = TakeDrop(FStore) || VRExtended::InLoader(FStore, VR::Now(FStore)) ||
+                          VRFirmware::Rebooting(FStore);
+        if (drop || delay > 0) {
+            t->Commit();
+            t.reset();
+            if (drop)
+                return std::nullopt;
+            l.unlock();
+            if (!pause)
+                QThread::msleep(ulong(delay));
+            else if (!pause(delay))
+                return std::nullopt;
+            l.relock();
+            t.emplace(FStore);
+        }
         if (const int fault = TakeFault(FStore, method)) {
-            t.Commit();
+            t->Commit();
             return ErrorAnswer(kind, fault);
         }
         // The tax inspector's password is checked by the fiscal memory.
@@ -214,7 +215,7 @@ std::optional<Answer> VirtualRegister::Handle(const Request& req, const Pause& p
         if (ans.code != 0)
             ans.outputs.clear();
         // Even a refused command is one transaction: what it consumed stays consumed.
-        t.Commit();
+        t->Commit();
     } catch (const EStore& e) {
         return ErrorAnswer(kind, e.Code(), e.what());
     } catch (const std::overflow_error&) {

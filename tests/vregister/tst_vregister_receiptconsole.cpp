@@ -56,8 +56,7 @@ Step Totals() {
 
 // The console's transcript of the items on a component object: what it
 // prints for calls and queries.
-QStringList RunInProcess(const Step& items) {
-    auto comp = std::make_shared<TLedgraComponent>();
+QStringList Run(TLedgraComponent* comp, const Step& items) {
     QStringList out;
     for (const QString& item : items) {
         if (item.endsWith(QLatin1String("()"))) {
@@ -79,6 +78,10 @@ QStringList RunInProcess(const Step& items) {
     return out;
 }
 
+QStringList RunInProcess(const Step& items) {
+    return Run(std::make_shared<TLedgraComponent>().get(), items);
+}
+
 } // namespace
 
 class TestVRegisterReceiptConsole : public QObject {
@@ -86,6 +89,7 @@ class TestVRegisterReceiptConsole : public QObject {
 private Q_SLOTS:
     void consoleMatchesComponent();
     void killedStepLeavesReceiptWhole();
+    void anotherProcessBetweenCalls();
 
 private:
     QProcess* Start(const QString& data, const Step& items, const QStringList& options = {});
@@ -148,6 +152,32 @@ void TestVRegisterReceiptConsole::killedStepLeavesReceiptWhole() {
     QVERIFY2(close.contains(QStringLiteral("FNCloseCheckEx: 0 Ошибок нет")),
              qPrintable(close.join('\n')));
     QVERIFY(close.contains(QStringLiteral("Change = 150.0000")));
+}
+
+// A component that stays connected sees what another process did between
+// its calls: the receipt it built goes on with the other's item, and the
+// modes follow the other's close and Z report.
+void TestVRegisterReceiptConsole::anotherProcessBetweenCalls() {
+    TestDataDir dir;
+    const auto comp = std::make_shared<TLedgraComponent>();
+    const Step mode{"GetShortECRStatus()", "ECRMode?"};
+    for (const Step& s : kSetup)
+        Run(comp.get(), s);
+    Run(comp.get(), kReceipt[0]);
+    Run(comp.get(), kReceipt[1]);
+    QVERIFY(Run(comp.get(), mode).contains(QStringLiteral("ECRMode = 8")));
+
+    RunConsole(dir.Path(), kReceipt[3]);
+    QVERIFY(Run(comp.get(), kReceipt[4]).contains(QStringLiteral("Summ1 = 306.5000")));
+    const QStringList close = RunConsole(dir.Path(), kReceipt[5]);
+    QVERIFY2(close.contains(QStringLiteral("DocumentNumber = 3")), qPrintable(close.join('\n')));
+    QVERIFY(Run(comp.get(), mode).contains(QStringLiteral("ECRMode = 2")));
+
+    RunConsole(dir.Path(), {"PrintReportWithCleaning()"});
+    QVERIFY(Run(comp.get(), mode).contains(QStringLiteral("ECRMode = 4")));
+    // And the other way round: the console sees the shift this one opens.
+    Run(comp.get(), {"OpenSession()"});
+    QVERIFY(RunConsole(dir.Path(), mode).contains(QStringLiteral("ECRMode = 2")));
 }
 
 QTEST_GUILESS_MAIN(TestVRegisterReceiptConsole)
