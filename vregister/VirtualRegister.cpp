@@ -424,7 +424,10 @@ std::shared_ptr<VirtualRegister> Shared(const QString& dbPath) {
 }
 
 QDateTime Now(VRStore& store) {
-    return QDateTime::currentDateTime().addSecs(store.GetInt(VRState::Key::kClockOffset));
+    // The instant moved by the offset, then to local time once: every local
+    // time conversion reads the zone anew.
+    return QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() +
+                                          store.GetInt(VRState::Key::kClockOffset) * 1000);
 }
 
 } // namespace VR
