@@ -15,13 +15,14 @@
 #include <fcntl.h>
 #include <memory>
 #include <stdlib.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kPorts = 8;
-constexpr int kRounds = 15;
+constexpr int kRounds = 61;
 // The component waits at least this long for an answer at one rate.
 constexpr int kProbeTimeoutMs = 1000;
 
@@ -55,8 +56,9 @@ double Median(std::vector<double> v) {
 }
 
 // Median of kRounds searches over `ports`, the two lists alternating so
-// neither profits from running second.
-void Compare(const char* title, const std::vector<int>& ports, int rounds = kRounds) {
+// neither profits from running second; enough of them that the median is not
+// one of the slow first searches.
+void Compare(const char* title, const std::vector<int>& ports, bool instant, int rounds = kRounds) {
     std::vector<double> one, all;
     bool found = true;
     for (int r = 0; r < rounds; ++r) {
@@ -72,6 +74,13 @@ void Compare(const char* title, const std::vector<int>& ports, int rounds = kRou
     std::printf("  %d ports: %8.1f ms\n", int(ports.size()), m8);
     std::printf("  ratio: %.2f (goal <= 1.20)%s\n", m8 / m1,
                 found ? "" : "  -- a register was NOT found");
+    // Answers that come at once leave the probes little to wait for: their
+    // own work, shared by the machine's cores, is what the search takes.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (instant && cores < ports.size())
+        std::printf("  were one port's time all work, %d ports on %u cores: %.1f ms (ratio %.2f)\n",
+                    int(ports.size()), cores, m1 * double(ports.size()) / cores,
+                    double(ports.size()) / cores);
 }
 
 // A pty nobody answers on, entered into the port map; its master stays open
@@ -123,7 +132,7 @@ int main(int argc, char** argv) {
         const std::vector<int> ports = StartPtys(daemon, app.DataPath(), kPorts);
         if (ports.empty())
             return 1;
-        Compare("one vregisterd serving 8 ptys at 115200 (found at the first rate):", ports);
+        Compare("one vregisterd serving 8 ptys at 115200 (found at the first rate):", ports, true);
     }
     {
         // At 4800 every probe first waits out its timeout at 115200: the
@@ -133,7 +142,8 @@ int main(int argc, char** argv) {
             daemon, app.DataPath(), kPorts, {QStringLiteral("--baud"), QStringLiteral("4800")});
         if (ports.empty())
             return 1;
-        Compare("one vregisterd serving 8 ptys at 4800 (found at the second rate):", ports, 3);
+        Compare("one vregisterd serving 8 ptys at 4800 (found at the second rate):", ports, false,
+                3);
     }
     {
         std::vector<std::unique_ptr<DaemonProcess>> daemons;
@@ -145,7 +155,7 @@ int main(int argc, char** argv) {
                 return 1;
             ports.push_back(one.front());
         }
-        Compare("8 vregisterd, one pty each, at 115200:", ports);
+        Compare("8 vregisterd, one pty each, at 115200:", ports, true);
     }
     {
         std::vector<std::unique_ptr<TSilentPort>> silent;
