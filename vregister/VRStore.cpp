@@ -332,8 +332,15 @@ VRStore::Transaction::Transaction(VRStore& s) : FStore(s) {
     FStore.Exec("BEGIN IMMEDIATE");
     // Under the write lock now: the version tells whether another connection
     // (another process, another register object) has committed since.
-    const qint64 version = FStore.Scalar("PRAGMA data_version")->toLongLong();
-    if (version != FStore.FDataVersion) {
+    qint64 version;
+    try {
+        version = FStore.Scalar("PRAGMA data_version").value_or(QVariant(-1)).toLongLong();
+    } catch (...) {
+        // No destructor runs for a constructor that throws.
+        sqlite3_exec(FStore.FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (version < 0 || version != FStore.FDataVersion) {
         FStore.FKnown.clear();
         FStore.FDataVersion = version;
     }
